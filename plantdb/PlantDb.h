@@ -1,0 +1,57 @@
+#pragma once
+
+// The embedded plant database: it plays the plant's database server on any SQLite
+// connection it is installed on (schema objects, Oracle built-ins, stored routines).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace plantdb {
+
+class PlantDbError : public std::runtime_error
+{
+public:
+    explicit PlantDbError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Host schemas whose objects live in the one file. "SCHEMA.OBJECT" in a statement
+// becomes objectName({SCHEMA, OBJECT}); a package routine "S.PKG.PROC" becomes
+// objectName({S, PKG, PROC}). Parts are upper-cased and joined by "__".
+const QStringList &hostSchemas();
+bool isHostSchema(const QString &name);
+QString objectName(const QStringList &parts);
+
+// Registers the built-ins and stored routines on the connection and creates the
+// per-connection objects (the IN-list temporary table). Safe to call more than once.
+// Throws PlantDbError.
+void install(sqlite3 *db);
+
+// Creates every host table, view and index in an empty database. Throws PlantDbError.
+void createSchema(sqlite3 *db);
+
+// True when the connection holds a plant database of the expected schema;
+// otherwise false with the reason in *why.
+bool checkSchema(sqlite3 *db, QString *why = nullptr);
+
+// Dates are day counts since 1899-12-30 with the time of day as a fraction.
+double toDayCount(const QDateTime &dt);
+double toDayCount(const QDate &d);
+QDateTime fromDayCount(double days);
+
+// The server clock (SYSDATE) is the workstation clock shifted by this many seconds.
+// Initial value from the environment variable EST03_CLOCK_SHIFT_SECONDS (default 0).
+void setClockShiftSeconds(qint64 seconds);
+qint64 clockShiftSeconds();
+QDateTime serverNow();
+
+} // namespace plantdb

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace est03::db {
+
+class Query;
+class StatementCache;
+
+// The one database component of the library. Queries find it by its database name
+// (compared without regard to letter case). It either adopts a connection that the
+// host opened, or opens one of its own from its parameter list.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString databaseName() const;
+    void setDatabaseName(const QString &name);   // registers it for lookup by name
+
+    // name=value lines. Can only be replaced while not connected.
+    QStringList params() const;
+    void setParams(const QStringList &lines);
+    QString paramValue(const QString &name) const; // empty when missing
+
+    // Adopt an open connection; never closes it. Throws DbError on a handle
+    // that is not a usable SQLite connection.
+    void adoptHandle(sqlite3 *handle);
+    // Drops the connection: an adopted handle is left open, an own one is closed.
+    void dropHandle();
+    bool connected() const;
+    bool adopted() const;
+
+    // Opens a connection of its own from the parameter list and deployment settings,
+    // installs the plant database on it and raises afterConnect. Called by a query that
+    // opens while nothing is connected.
+    void open();
+
+    // Closes every query that uses this database.
+    void closeDatasets();
+
+    sqlite3 *handle() const;   // nullptr when not connected
+
+    std::function<void(Database &)> afterConnect;
+
+    static Database *find(const QString &databaseName);
+
+    // Internal: queries register so that closeDatasets() reaches them.
+    void attach(Query *q);
+    void detach(Query *q);
+    StatementCache &statementCache();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace est03::db
