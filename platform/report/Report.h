@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/report/Band.h"
+
+#include <QDateTime>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace est03::report {
+
+class Document;
+class Pipeline;
+
+enum class Paper { A4, Letter, Custom };
+enum class Orientation { Portrait, Landscape };
+enum class DeviceType { Screen, Printer, PdfFile };
+
+struct PageSetup
+{
+    Paper paper = Paper::A4;
+    Orientation orientation = Orientation::Portrait;
+    // Portrait size in millimetres; set by setPaper for A4 and Letter.
+    double paperWidth = 210.0;
+    double paperHeight = 297.0;
+    double marginLeft = 6.35;
+    double marginTop = 6.35;
+    double marginRight = 6.35;
+    double marginBottom = 6.35;
+    QString printerName = QStringLiteral("Default");
+    QString documentName = QStringLiteral("Report");
+
+    void setPaper(Paper p);                       // A4 210 x 297, Letter 215.9 x 279.4
+    void setCustomPaper(double widthMm, double heightMm);
+    QSizeF pageSize() const;                      // oriented, millimetres
+    QRectF printableRect() const;                 // inside the margins
+};
+
+// A banded report: page header, groups (outer first), detail, summary, page footer,
+// over a main pipeline. The layout is built once; before-print handlers adjust it as
+// pages are generated.
+class Report
+{
+public:
+    Report();
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+
+    PageSetup &pageSetup() { return m_pageSetup; }
+    const PageSetup &pageSetup() const { return m_pageSetup; }
+
+    Pipeline *pipeline() const { return m_pipeline; }
+    void setPipeline(Pipeline *p) { m_pipeline = p; }
+
+    Band &pageHeader() { return m_pageHeader; }
+    Band &detail() { return m_detail; }
+    Band &summary() { return m_summary; }
+    Band &pageFooter() { return m_pageFooter; }
+
+    Group &addGroup(const QString &name);   // appended inside the groups already added
+    const std::vector<std::unique_ptr<Group>> &groups() const { return m_groups; }
+    Group *findGroup(const QString &name) const;
+
+    // Any element of the report's own bands and groups (not of its sub-reports' bands).
+    Element *findElement(const QString &name) const;
+    template<typename T>
+    T *find(const QString &name) const { return dynamic_cast<T *>(findElement(name)); }
+    // Bands in print order: page header, group headers, detail, group footers (inner
+    // first), summary, page footer.
+    std::vector<Band *> bands();
+
+    // Runs once before the first page is generated.
+    std::function<void(Report &)> beforePrint;
+    // The print date and time of system variables; the workstation clock when empty.
+    std::function<QDateTime()> clock;
+
+    // Output.
+    DeviceType deviceType() const { return m_deviceType; }
+    void setDeviceType(DeviceType d) { m_deviceType = d; }
+    bool allowPrintToFile() const { return m_allowPrintToFile; }
+    void setAllowPrintToFile(bool on) { m_allowPrintToFile = on; }
+    bool allowPrintToArchive() const { return m_allowPrintToArchive; }
+    void setAllowPrintToArchive(bool on) { m_allowPrintToArchive = on; }
+    QString defaultFileType() const { return m_defaultFileType; }          // "PDF"
+    void setDefaultFileType(const QString &t) { m_defaultFileType = t; }
+    QString defaultFileName() const { return m_defaultFileName; }
+    void setDefaultFileName(const QString &f) { m_defaultFileName = f; }
+    // The file that the PdfFile device writes.
+    QString textFileName() const { return m_textFileName; }
+    void setTextFileName(const QString &f) { m_textFileName = f; }
+    bool showPrintDialog() const { return m_showPrintDialog; }
+    void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+
+    // Generates every page in one pass. Exceptions of the handlers and of the pipelines
+    // leave this call.
+    std::shared_ptr<Document> produce();
+
+    // Produces the report to its device: Screen shows it in a preview dialog of the
+    // viewer; Printer asks for the printer (when showPrintDialog) and prints; PdfFile
+    // writes textFileName. Returns false when the user cancelled the printer dialog.
+    bool print(QWidget *parent = nullptr);
+    // Prints to a printer that is already set up (no dialog).
+    void printTo(QPrinter &printer);
+
+private:
+    QString m_name;
+    PageSetup m_pageSetup;
+    Pipeline *m_pipeline = nullptr;
+    Band m_pageHeader{BandKind::PageHeader};
+    Band m_detail{BandKind::Detail};
+    Band m_summary{BandKind::Summary};
+    Band m_pageFooter{BandKind::PageFooter};
+    std::vector<std::unique_ptr<Group>> m_groups;
+    DeviceType m_deviceType = DeviceType::Screen;
+    bool m_allowPrintToFile = false;
+    bool m_allowPrintToArchive = false;
+    QString m_defaultFileType = QStringLiteral("PDF");
+    QString m_defaultFileName;
+    QString m_textFileName;
+    bool m_showPrintDialog = true;
+};
+
+} // namespace est03::report
