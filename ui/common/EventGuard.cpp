@@ -2,7 +2,9 @@
 
 #include "platform/db/DbError.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QWidget>
 
 namespace est03::ui {
 
@@ -12,7 +14,39 @@ ExceptionHandler &handlerSlot()
     static ExceptionHandler handler;
     return handler;
 }
+
+// Innermost propagateHandlerErrors scope; errors are kept here while one is open.
+struct CaptureScope
+{
+    std::exception_ptr error;
+    CaptureScope *outer = nullptr;
+};
+CaptureScope *currentCapture = nullptr;
 } // namespace
+
+void propagateHandlerErrors(const std::function<void()> &fn)
+{
+    CaptureScope scope;
+    scope.outer = currentCapture;
+    currentCapture = &scope;
+    try {
+        fn();
+    } catch (...) {
+        currentCapture = scope.outer;
+        throw;
+    }
+    currentCapture = scope.outer;
+    if (scope.error)
+        std::rethrow_exception(scope.error);
+}
+
+void takeFocusAway(QWidget *window)
+{
+    QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
+    if (!focus)
+        return;
+    propagateHandlerErrors([focus] { focus->clearFocus(); });
+}
 
 void abortSilently()
 {
@@ -44,6 +78,12 @@ QString exceptionMessage(std::exception_ptr error)
 
 void handleException(std::exception_ptr error)
 {
+    if (currentCapture) {
+        if (!currentCapture->error) {
+            currentCapture->error = error;
+            return;
+        }
+    }
     try {
         std::rethrow_exception(error);
     } catch (const AbortError &) {

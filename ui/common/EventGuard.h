@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <exception>
 #include <functional>
 #include <utility>
@@ -32,11 +34,19 @@ void guarded(F &&handler)
 {
     try {
         std::forward<F>(handler)();
-    } catch (const AbortError &) {
     } catch (...) {
         handleException(std::current_exception());
     }
 }
+
+// Runs fn so that the first error raised by a guarded handler while fn runs (the abort
+// included) leaves this call instead of going to the application's handler. This is how
+// an action learns that the exit handler of the field it took the focus from failed.
+void propagateHandlerErrors(const std::function<void()> &fn);
+
+// Takes the focus away from the window's focused control, so that its exit handler runs
+// now; an error there leaves this call. No control of the window has the focus afterwards.
+void takeFocusAway(QWidget *window);
 
 // Text of an exception for messages and logs (DbError message, std::exception what()).
 QString exceptionMessage(std::exception_ptr error);
