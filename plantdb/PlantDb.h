@@ -36,6 +36,14 @@ QString objectName(const QStringList &parts);
 // Throws PlantDbError.
 void install(sqlite3 *db);
 
+// The database user of the connection (USER): "KELDA" unless the environment variable
+// EST03_DB_USER names another. Both install the plant database first.
+void setDatabaseUser(sqlite3 *db, const QString &user);
+QString databaseUser(sqlite3 *db);
+
+// install() keeps SYSDATE at one value per statement through the connection's trace hook
+// (sqlite3_trace_v2); other code must not replace that hook on an installed connection.
+
 // Creates every host table, view and index in an empty database. Throws PlantDbError.
 void createSchema(sqlite3 *db);
 

@@ -1,0 +1,647 @@
+// The Oracle built-ins that the statements use, with Oracle's results where SQLite's
+// own functions differ: the empty string is NULL, UPPER/LOWER cover all of Unicode,
+// SUBSTR counts positions as Oracle does, LIKE is case-sensitive.
+
+#include "plantdb/ConnectionState.h"
+#include "plantdb/OracleFormat.h"
+#include "plantdb/PlantDb.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace plantdb::detail {
+
+namespace {
+
+const char invalidNumber[] = "ORA-01722: invalid number";
+
+bool isNullish(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_NULL)
+        return true;
+    return t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0;
+}
+
+bool isNumeric(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+QString rawText(sqlite3_value *v)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+// The value as Oracle text: numbers in TO_CHAR's default form, NULL for NULL and ''.
+std::optional<QString> textOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberToText(sqlite3_value_double(v));
+    default: {
+        QString s = rawText(v);
+        if (s.isEmpty())
+            return std::nullopt;
+        return s;
+    }
+    }
+}
+
+// The value as a number; text must hold a number. *bad is set for text that does not.
+std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
+{
+    *bad = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    default: {
+        const QString s = rawText(v);
+        if (s.isEmpty())
+            return std::nullopt;
+        auto n = parseNumber(s, nls);
+        if (!n)
+            *bad = true;
+        return n;
+    }
+    }
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context *ctx, double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(ctx, qint64(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+// Passes a value on, the empty string as NULL.
+void resultValue(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNullish(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+// Oracle's equality of DECODE: NULL matches NULL; a number matches a text holding it.
+bool decodeEquals(sqlite3_value *a, sqlite3_value *b)
+{
+    const bool an = isNullish(a), bn = isNullish(b);
+    if (an || bn)
+        return an && bn;
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    if (isNumeric(a) || isNumeric(b)) {
+        bool badA = false, badB = false;
+        const NumericChars nls;
+        const auto x = numberOf(a, nls, &badA), y = numberOf(b, nls, &badB);
+        return x && y && *x == *y;
+    }
+    const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
+    return na == nb && std::memcmp(sqlite3_value_text(a), sqlite3_value_text(b), size_t(na)) == 0;
+}
+
+void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
+    sqlite3_value *chosen = nullptr;
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeEquals(argv[0], argv[i])) {
+            chosen = argv[i + 1];
+            break;
+        }
+    }
+    if (!chosen && i < argc && (argc - 1) % 2 == 1)
+        chosen = argv[argc - 1];   // the default
+    if (!chosen || isNullish(chosen)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // The result takes the type of the first result: a number chosen beside text results is text.
+    if (sqlite3_value_type(argv[2]) == SQLITE_TEXT && !isNullish(argv[2]) && isNumeric(chosen)) {
+        resultText(ctx, *textOf(chosen));
+        return;
+    }
+    sqlite3_result_value(ctx, chosen);
+}
+
+void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultValue(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
+}
+
+double truncDigits(double v, int digits)
+{
+    const double f = std::pow(10.0, digits);
+    // A tiny nudge keeps 2.3 (stored as 2.2999...) at 2.3 when cut to one digit.
+    const double scaled = v * f;
+    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
+    return std::trunc(nudged) / f;
+}
+
+void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ConnectionState &st = stateOf(ctx);
+    bool bad = false;
+    const auto v = numberOf(argv[0], st.nls, &bad);
+    if (bad) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    if (!v || (argc > 1 && isNullish(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 1) {
+        // Day counts are never negative here, so cutting toward zero is the date's midnight too.
+        resultNumber(ctx, std::trunc(*v));
+        return;
+    }
+    if (isNumeric(argv[1]) || parseNumber(rawText(argv[1]), st.nls)) {
+        bool badDigits = false;
+        const double digits = *numberOf(argv[1], st.nls, &badDigits);
+        resultNumber(ctx, truncDigits(*v, int(std::trunc(digits))));
+        return;
+    }
+    // A date format: cut to the day, month or year.
+    const QString fmt = rawText(argv[1]).trimmed().toUpper();
+    const QDate d = fromDayCount(*v).date();
+    if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
+        resultNumber(ctx, std::floor(*v));
+    else if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH"))
+        resultNumber(ctx, toDayCount(QDate(d.year(), d.month(), 1)));
+    else if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
+             || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR"))
+        resultNumber(ctx, toDayCount(QDate(d.year(), 1, 1)));
+    else
+        sqlite3_result_error(ctx, "ORA-01898: too many precision specifiers", -1);
+}
+
+void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_double(ctx, statementClock(stateOf(ctx)));
+}
+
+void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, stateOf(ctx).user);
+}
+
+void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ConnectionState &st = stateOf(ctx);
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 1 || isNullish(argv[1])) {
+        if (argc > 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultText(ctx, *textOf(argv[0]));
+        return;
+    }
+    const QString fmt = rawText(argv[1]);
+    if (isNumberFormat(fmt)) {
+        bool bad = false;
+        const auto v = numberOf(argv[0], st.nls, &bad);
+        if (bad) {
+            sqlite3_result_error(ctx, invalidNumber, -1);
+            return;
+        }
+        const auto s = formatNumber(*v, fmt, st.nls);
+        if (!s) {
+            sqlite3_result_error(ctx, "ORA-01481: invalid number format model", -1);
+            return;
+        }
+        resultText(ctx, *s);
+        return;
+    }
+    double days = 0;
+    if (isNumeric(argv[0])) {
+        days = sqlite3_value_double(argv[0]);
+    } else {
+        QString error;
+        const auto d = parseDate(rawText(argv[0]), st.nlsDateFormat, statementClock(st), &error);
+        if (!d) {
+            sqlite3_result_error(ctx, error.toUtf8().constData(), -1);
+            return;
+        }
+        days = *d;
+    }
+    const auto s = formatDate(days, fmt);
+    if (!s) {
+        sqlite3_result_error(ctx, "ORA-01821: date format not recognized", -1);
+        return;
+    }
+    resultText(ctx, *s);
+}
+
+void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ConnectionState &st = stateOf(ctx);
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    QString text = rawText(argv[0]);
+    NumericChars nls = st.nls;
+    if (argc > 1 && !isNullish(argv[1])) {
+        // With a format, group separators and currency signs are read over.
+        const QString fmt = rawText(argv[1]).toUpper();
+        if (!fmt.contains(u'D'))
+            nls.decimal = u'.';
+        text.remove(fmt.contains(u'G') ? nls.group : QChar(u','));
+        text.remove(u'$');
+    }
+    const auto v = parseNumber(text, nls);
+    if (!v) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    resultNumber(ctx, *v);
+}
+
+void fnToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ConnectionState &st = stateOf(ctx);
+    if (isNullish(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QString fmt = (argc > 1 && !isNullish(argv[1])) ? rawText(argv[1]) : st.nlsDateFormat;
+    QString error;
+    const auto d = parseDate(rawText(argv[0]), fmt, statementClock(st), &error);
+    if (!d) {
+        sqlite3_result_error(ctx, error.toUtf8().constData(), -1);
+        return;
+    }
+    resultNumber(ctx, *d);
+}
+
+// Text as code points, so that positions count characters as Oracle does.
+std::u32string codePoints(const QString &s)
+{
+    const QList<uint> ucs = s.toUcs4();
+    return std::u32string(ucs.begin(), ucs.end());
+}
+
+QString fromCodePoints(const std::u32string &s)
+{
+    return QString::fromUcs4(s.data(), qsizetype(s.size()));
+}
+
+void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
+{
+    ConnectionState &st = stateOf(ctx);
+    const auto s = textOf(argv[0]);
+    bool bad = false;
+    const auto n = numberOf(argv[1], st.nls, &bad);
+    if (bad) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    const auto padText = argc > 2 ? textOf(argv[2]) : std::optional<QString>(QStringLiteral(" "));
+    if (!s || !n || !padText || *n < 1) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const size_t width = size_t(std::trunc(*n));
+    std::u32string text = codePoints(*s);
+    const std::u32string filler = codePoints(*padText);
+    if (text.size() >= width) {
+        text.resize(width);
+    } else {
+        std::u32string fill;
+        while (fill.size() < width - text.size())
+            fill += filler;
+        fill.resize(width - text.size());
+        text = left ? fill + text : text + fill;
+    }
+    resultText(ctx, fromCodePoints(text));
+}
+
+void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    pad(ctx, argc, argv, true);
+}
+
+void fnRpad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    pad(ctx, argc, argv, false);
+}
+
+void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ConnectionState &st = stateOf(ctx);
+    const auto s = textOf(argv[0]);
+    bool bad1 = false, bad2 = false;
+    const auto pos = numberOf(argv[1], st.nls, &bad1);
+    const auto len = argc > 2 ? numberOf(argv[2], st.nls, &bad2) : std::optional<double>();
+    if (bad1 || bad2) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    if (!s || !pos || (argc > 2 && !len)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::u32string text = codePoints(*s);
+    const qint64 size = qint64(text.size());
+    qint64 p = qint64(std::trunc(*pos));
+    if (p == 0)
+        p = 1;   // position 0 counts as 1
+    else if (p < 0)
+        p = size + p + 1;   // negative positions count from the end
+    if (p < 1 || p > size) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 count = size - p + 1;
+    if (len) {
+        const qint64 l = qint64(std::trunc(*len));
+        if (l < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        count = qMin(count, l);
+    }
+    resultText(ctx, fromCodePoints(text.substr(size_t(p - 1), size_t(count))));
+}
+
+void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    ConnectionState &st = stateOf(ctx);
+    const auto s = textOf(argv[0]);
+    const auto sub = textOf(argv[1]);
+    bool bad = false;
+    std::optional<double> pos = 1.0, occ = 1.0;
+    if (argc > 2)
+        pos = numberOf(argv[2], st.nls, &bad);
+    if (!bad && argc > 3)
+        occ = numberOf(argv[3], st.nls, &bad);
+    if (bad) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    if (!s || !sub || !pos || !occ) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 p = qint64(std::trunc(*pos));
+    const qint64 n = qint64(std::trunc(*occ));
+    if (p == 0 || n < 1) {
+        if (n < 1) {
+            sqlite3_result_error(ctx, "ORA-01428: argument is out of range", -1);
+            return;
+        }
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    const std::u32string text = codePoints(*s), needle = codePoints(*sub);
+    const qint64 size = qint64(text.size());
+    qint64 found = 0, seen = 0;
+    if (p > 0) {
+        for (size_t at = size_t(p - 1); at <= text.size(); ++at) {
+            at = text.find(needle, at);
+            if (at == std::u32string::npos)
+                break;
+            if (++seen == n) {
+                found = qint64(at) + 1;
+                break;
+            }
+        }
+    } else {
+        // Negative positions search backward from that many characters before the end.
+        for (qint64 at = size + p; at >= 0; --at) {
+            if (text.compare(size_t(at), needle.size(), needle) == 0 && ++seen == n) {
+                found = at + 1;
+                break;
+            }
+        }
+    }
+    sqlite3_result_int64(ctx, found);
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto s = textOf(argv[0]);
+    if (!s)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, s->toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto s = textOf(argv[0]);
+    if (!s)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, s->toLower());
+}
+
+void trimImpl(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool leading, bool trailing)
+{
+    const auto s = textOf(argv[0]);
+    const auto set = argc > 1 ? textOf(argv[1]) : std::optional<QString>(QStringLiteral(" "));
+    if (!s || !set) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::u32string text = codePoints(*s), chars = codePoints(*set);
+    size_t b = 0, e = text.size();
+    if (leading)
+        while (b < e && chars.find(text[b]) != std::u32string::npos)
+            ++b;
+    if (trailing)
+        while (e > b && chars.find(text[e - 1]) != std::u32string::npos)
+            --e;
+    resultText(ctx, fromCodePoints(text.substr(b, e - b)));
+}
+
+void fnTrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    trimImpl(ctx, argc, argv, true, true);
+}
+
+void fnLtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    trimImpl(ctx, argc, argv, true, false);
+}
+
+void fnRtrim(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    trimImpl(ctx, argc, argv, false, true);
+}
+
+// The || operator: NULL counts as empty text; the result is NULL only when all parts are.
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_TEXT: {
+            const int n = sqlite3_value_bytes(argv[i]);
+            out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])), size_t(n));
+            any = any || n > 0;
+            break;
+        }
+        default:
+            out += textOf(argv[i])->toStdString();
+            any = true;
+        }
+    }
+    if (!any || out.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+bool likeMatch(const char32_t *p, const char32_t *pe, const char32_t *s, const char32_t *se, char32_t esc)
+{
+    while (p < pe) {
+        const char32_t c = *p;
+        if (esc && c == esc && p + 1 < pe) {
+            if (s == se || *s != p[1])
+                return false;
+            p += 2;
+            ++s;
+        } else if (c == U'%') {
+            while (p < pe && *p == U'%')
+                ++p;
+            if (p == pe)
+                return true;
+            for (const char32_t *t = s; t <= se; ++t)
+                if (likeMatch(p, pe, t, se, esc))
+                    return true;
+            return false;
+        } else if (c == U'_') {
+            if (s == se)
+                return false;
+            ++p;
+            ++s;
+        } else {
+            if (s == se || *s != c)
+                return false;
+            ++p;
+            ++s;
+        }
+    }
+    return s == se;
+}
+
+// like(pattern, text [, escape]): SQLite hands the pattern first.
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto pattern = textOf(argv[0]);
+    const auto text = textOf(argv[1]);
+    if (!pattern || !text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    char32_t esc = 0;
+    if (argc > 2) {
+        const auto e = textOf(argv[2]);
+        if (!e || e->toUcs4().size() != 1) {
+            sqlite3_result_error(ctx, "ORA-01425: escape character must be character string of length 1", -1);
+            return;
+        }
+        esc = e->toUcs4().at(0);
+    }
+    const std::u32string p = codePoints(*pattern), s = codePoints(*text);
+    sqlite3_result_int(ctx, likeMatch(p.data(), p.data() + p.size(), s.data(), s.data() + s.size(), esc) ? 1 : 0);
+}
+
+using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+struct Builtin
+{
+    const char *name;
+    int argc;
+    Fn fn;
+    bool pure;
+};
+
+const Builtin builtins[] = {
+    {"DECODE", -1, fnDecode, true},     {"NVL", 2, fnNvl, true},
+    {"TRUNC", 1, fnTrunc, true},        {"TRUNC", 2, fnTrunc, true},
+    {"SYSDATE", 0, fnSysdate, false},   {"USER", 0, fnUser, false},
+    {"TO_CHAR", 1, fnToChar, false},    {"TO_CHAR", 2, fnToChar, false},
+    {"TO_NUMBER", 1, fnToNumber, false}, {"TO_NUMBER", 2, fnToNumber, false},
+    {"TO_DATE", 1, fnToDate, false},    {"TO_DATE", 2, fnToDate, false},
+    {"LPAD", 2, fnLpad, true},          {"LPAD", 3, fnLpad, true},
+    {"RPAD", 2, fnRpad, true},          {"RPAD", 3, fnRpad, true},
+    {"SUBSTR", 2, fnSubstr, true},      {"SUBSTR", 3, fnSubstr, true},
+    {"INSTR", 2, fnInstr, true},        {"INSTR", 3, fnInstr, true},
+    {"INSTR", 4, fnInstr, true},        {"UPPER", 1, fnUpper, true},
+    {"LOWER", 1, fnLower, true},        {"TRIM", 1, fnTrim, true},
+    {"TRIM", 2, fnTrim, true},          {"LTRIM", 1, fnLtrim, true},
+    {"LTRIM", 2, fnLtrim, true},        {"RTRIM", 1, fnRtrim, true},
+    {"RTRIM", 2, fnRtrim, true},        {"ORA_CONCAT", -1, fnConcat, true},
+    {"LIKE", 2, fnLike, true},          {"LIKE", 3, fnLike, true},
+};
+
+int traceHook(unsigned, void *state, void *, void *)
+{
+    static_cast<ConnectionState *>(state)->clockValid = false;
+    return 0;
+}
+
+} // namespace
+
+void registerBuiltins(sqlite3 *db, const std::shared_ptr<ConnectionState> &state)
+{
+    for (const Builtin &b : builtins) {
+        const int flags = SQLITE_UTF8 | (b.pure ? SQLITE_DETERMINISTIC : 0);
+        if (sqlite3_create_function_v2(db, b.name, b.argc, flags, newUserData(state), b.fn, nullptr, nullptr,
+                                       destroyUserData)
+            != SQLITE_OK)
+            throw PlantDbError(QStringLiteral("cannot register %1: %2")
+                                   .arg(QLatin1String(b.name), QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    // A new statement reads the clock afresh; every SYSDATE inside one statement agrees.
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceHook, state.get());
+}
+
+} // namespace plantdb::detail

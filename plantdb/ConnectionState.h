@@ -1,0 +1,53 @@
+#pragma once
+
+// What the plant database keeps per connection, as the server keeps it per session:
+// current company, user name, national-language settings, the statement clock and the
+// accounting inconsistencies waiting to be recorded.
+
+#include "plantdb/OracleFormat.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace plantdb::detail {
+
+struct PendingInconsistency
+{
+    qint64 company = 0;
+    double date = 0;
+    QString key;
+    QString species;
+    QString document;
+    QString description;
+};
+
+struct ConnectionState
+{
+    qint64 company = 1;
+    QString user;
+    QString nlsDateFormat = QStringLiteral("DD-MON-RR");
+    NumericChars nls;
+    // SYSDATE is read once per statement: the trace hook clears it when a statement starts.
+    bool clockValid = false;
+    double clockDays = 0;
+    std::vector<PendingInconsistency> pending;
+};
+
+// The state of the connection, created on first use; it lives until the connection closes.
+std::shared_ptr<ConnectionState> connectionState(sqlite3 *db);
+
+// User data for sqlite3_create_function_v2: a shared reference released by destroyUserData.
+void *newUserData(const std::shared_ptr<ConnectionState> &state);
+void destroyUserData(void *p);
+ConnectionState &stateOf(sqlite3_context *ctx);
+
+double statementClock(ConnectionState &state);
+
+void registerBuiltins(sqlite3 *db, const std::shared_ptr<ConnectionState> &state);
+void registerRoutines(sqlite3 *db, const std::shared_ptr<ConnectionState> &state);
+
+} // namespace plantdb::detail

@@ -1,0 +1,84 @@
+#include "plantdb/SqliteUtil.h"
+
+namespace plantdb::detail {
+
+void throwDb(sqlite3 *db, const QString &context)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    throw PlantDbError(context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+}
+
+Stmt prepare(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        throwDb(db, QString());
+    }
+    return Stmt(s);
+}
+
+void exec(sqlite3 *db, const QString &sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        throw PlantDbError(msg);
+    }
+}
+
+void bindText(sqlite3_stmt *s, int index, const QString &text)
+{
+    if (text.isEmpty()) {
+        sqlite3_bind_null(s, index);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindVariant(sqlite3_stmt *s, int index, const QVariant &v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(s, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(s, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(s, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(s, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        bindText(s, index, v.toString());
+    }
+}
+
+bool step(sqlite3 *db, sqlite3_stmt *s)
+{
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwDb(db, QString());
+}
+
+QString columnText(sqlite3_stmt *s, int col)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(s, col)) : QString();
+}
+
+} // namespace plantdb::detail

@@ -1,0 +1,39 @@
+#pragma once
+
+// Scope-bound SQLite handles and small helpers shared by the plant database sources.
+
+#include "plantdb/PlantDb.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace plantdb::detail {
+
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+struct DbDeleter
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbDeleter>;
+
+[[noreturn]] void throwDb(sqlite3 *db, const QString &context);
+
+Stmt prepare(sqlite3 *db, const QString &sql);
+// Runs one or more statements without rows.
+void exec(sqlite3 *db, const QString &sql);
+void bindText(sqlite3_stmt *s, int index, const QString &text);   // empty text binds NULL
+void bindVariant(sqlite3_stmt *s, int index, const QVariant &v);
+// Steps once; true when a row is available. Throws on error.
+bool step(sqlite3 *db, sqlite3_stmt *s);
+QString columnText(sqlite3_stmt *s, int col);
+
+} // namespace plantdb::detail
