@@ -1,0 +1,169 @@
+#include "platform/i18n/FormatSettings.h"
+#include "platform/i18n/LanguageDispatcher.h"
+#include "platform/i18n/Localizer.h"
+#include "platform/i18n/Translator.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+using namespace est03::i18n;
+
+class TestI18n : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { mainDispatcher().setActiveLanguage(Portuguese); }
+
+    void translatorRewritesCaptionsAndHints()
+    {
+        QWidget window;
+        auto *button = new QPushButton(QStringLiteral("&Sair"), &window);
+        auto *label = new QLabel(QStringLiteral("Empresa"), &window);
+        auto *group = new QGroupBox(QStringLiteral("Quebra"), &window);
+        auto *action = new QAction(QStringLiteral("Fechar"), &window);
+        auto *tr = new Translator(&window);
+        tr->addCaption(&window, {QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")});
+        tr->addCaption(button, {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
+        tr->addHint(button, {QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
+                             QStringLiteral("Close the window")});
+        // An empty translation keeps the design text.
+        tr->addCaption(label, {QStringLiteral("Empresa"), QString(), QStringLiteral("Company")});
+        tr->addCaption(group, {QStringLiteral("Quebra"), QStringLiteral("Quiebre"), QStringLiteral("Break")});
+        tr->addCaption(action, {QStringLiteral("Fechar"), QStringLiteral("Cerrar"), QStringLiteral("Close")});
+        QString boxTitle;
+        tr->addText([&boxTitle](const QString &t) { boxTitle = t; },
+                    {QStringLiteral("Aviso"), QStringLiteral("Advertencia"), QStringLiteral("Warning")});
+
+        mainDispatcher().setActiveLanguage(Spanish);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Reporte"));
+        QCOMPARE(button->text(), QStringLiteral("&Salir"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Cierre la ventana"));
+        QCOMPARE(label->text(), QStringLiteral("Empresa"));
+        QCOMPARE(group->title(), QStringLiteral("Quiebre"));
+        QCOMPARE(action->text(), QStringLiteral("Cerrar"));
+        QCOMPARE(boxTitle, QStringLiteral("Advertencia"));
+
+        mainDispatcher().setActiveLanguage(English);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Report"));
+        QCOMPARE(label->text(), QStringLiteral("Company"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Close the window"));
+
+        // Back to the design texts.
+        mainDispatcher().setActiveLanguage(Portuguese);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Relatorio"));
+        QCOMPARE(button->text(), QStringLiteral("&Sair"));
+        QCOMPARE(boxTitle, QStringLiteral("Aviso"));
+    }
+
+    void windowMadeWhileEnglishIsActiveStartsInEnglish()
+    {
+        mainDispatcher().setActiveLanguage(English);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Relatorio"));
+        Translator tr(&window);
+        tr.addCaption(&window, {QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")});
+        QCOMPARE(window.windowTitle(), QStringLiteral("Report"));
+        QCOMPARE(tr.language(), int(English));
+    }
+
+    void deletedElementsAndTranslatorsAreLeftAlone()
+    {
+        auto *window = new QWidget;
+        auto *button = new QPushButton(window);
+        auto *tr = new Translator(window);
+        tr->addCaption(button, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        delete button;
+        mainDispatcher().setActiveLanguage(Spanish);   // must not touch the deleted button
+        delete window;                                 // takes the translator with it
+        mainDispatcher().setActiveLanguage(English);
+        QCOMPARE(mainDispatcher().activeLanguage(), int(English));
+    }
+
+    void languageOutsideOneToThreeSelectsPortuguese_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("active");
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("2") << 2 << 2;
+        QTest::newRow("3") << 3 << 3;
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("4") << 4 << 1;
+        QTest::newRow("-2") << -2 << 1;
+    }
+    void languageOutsideOneToThreeSelectsPortuguese()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, active);
+        mainDispatcher().setActiveLanguage(English);
+        mainDispatcher().setActiveLanguage(requested);
+        QCOMPARE(mainDispatcher().activeLanguage(), active);
+    }
+
+    void localizerKeepsFileOrderOfLanguages()
+    {
+        Localizer loc;
+        loc.loadText(QStringLiteral("; grid texts\n"
+                                    "orphan=ignored\n"
+                                    "[Português]\nGrid.NoData=<Nenhum registro>\n"
+                                    "[English]\nGrid.NoData = <No data>\n# comment\nGrid.Total=Total\n"
+                                    "[Español]\nGrid.NoData=<Sin datos>\n"));
+        QCOMPARE(loc.languages(), (QStringList{QStringLiteral("Português"), QStringLiteral("English"),
+                                               QStringLiteral("Español")}));
+        QCOMPARE(loc.text(QStringLiteral("Grid.NoData"), QStringLiteral("built-in")), QStringLiteral("built-in"));
+        loc.selectLanguage(1);
+        loc.setActive(true);
+        QCOMPARE(loc.text(QStringLiteral("Grid.NoData"), QStringLiteral("built-in")), QStringLiteral("<No data>"));
+        QCOMPARE(loc.text(QStringLiteral("orphan"), QStringLiteral("built-in")), QStringLiteral("built-in"));
+        loc.selectLanguage(2);
+        QCOMPARE(loc.text(QStringLiteral("Grid.Total"), QStringLiteral("built-in")), QStringLiteral("built-in"));
+        QVERIFY(!loc.loadFile(QStringLiteral("/nonexistent/traducao.ini")));
+    }
+
+    void dateFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("qtPattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short date") << QStringLiteral("dd/mm/yyyy") << QStringLiteral("dd/MM/yyyy")
+                                    << QStringLiteral("05/03/2024");
+        QTest::newRow("emission") << QStringLiteral("dd/mm/yyyy hh:nn") << QStringLiteral("dd/MM/yyyy HH:mm")
+                                  << QStringLiteral("05/03/2024 14:07");
+        QTest::newRow("minutes after hour") << QStringLiteral("hh:mm") << QStringLiteral("HH:mm")
+                                            << QStringLiteral("14:07");
+    }
+    void dateFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, qtPattern);
+        QFETCH(QString, text);
+        const QDateTime dt(QDate(2024, 3, 5), QTime(14, 7, 9));
+        QCOMPARE(toQtDateTimePattern(format), qtPattern);
+        QCOMPARE(formatDateTime(format, dt), text);
+    }
+
+    void defaultTextOfDatesAndNumbers()
+    {
+        FormatSettings fs;
+        fs.decimalSeparator = QLatin1Char(',');
+        QCOMPARE(fs.dateToText(QDate(2024, 1, 2)), QStringLiteral("02/01/2024"));
+        QCOMPARE(fs.dateTimeToText(QDateTime(QDate(2024, 1, 2), QTime(0, 0))), QStringLiteral("02/01/2024"));
+        QCOMPARE(fs.dateTimeToText(QDateTime(QDate(2024, 1, 2), QTime(8, 30, 5))),
+                 QStringLiteral("02/01/2024 08:30:05"));
+        QCOMPARE(fs.floatToText(1234.5), QStringLiteral("1234,5"));
+        QCOMPARE(fs.floatToText(7), QStringLiteral("7"));
+        double v = 0;
+        QVERIFY(fs.textToFloat(QStringLiteral(" 7,5 "), &v));
+        QCOMPARE(v, 7.5);
+        QVERIFY(!fs.textToFloat(QStringLiteral("abc"), &v));
+        QVERIFY(!fs.textToFloat(QStringLiteral("inf"), &v));
+    }
+};
+
+QTEST_MAIN(TestI18n)
+#include "tst_i18n.moc"
