@@ -1,0 +1,3 @@
+# est03-dbtool: creates and checks plant database files.
+add_executable(est03-dbtool ${CMAKE_CURRENT_LIST_DIR}/est03-dbtool/main.cpp)
+target_link_libraries(est03-dbtool PRIVATE est03_plantdb)

@@ -1,0 +1,173 @@
+// est03-dbtool: for the people who look after a plant database.
+//   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE
+//   est03-dbtool check FILE
+// Bad input gives one line on standard error and exit status 2.
+
+#include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int exitBadInput = 2;
+
+struct BadInput
+{
+    QString line;
+};
+
+void say(FILE *to, const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+}
+
+QString usage()
+{
+    return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE"
+                          " | est03-dbtool check FILE");
+}
+
+qint64 wholeNumber(const QString &option, const QString &value)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok)
+        throw BadInput{QStringLiteral("%1 %2: not a whole number").arg(option, value)};
+    if (n < 0)
+        throw BadInput{QStringLiteral("%1 %2: must not be negative").arg(option, value)};
+    return n;
+}
+
+int createDemo(const QStringList &args)
+{
+    plantdb::DemoOptions options;
+    QString file;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--labels") || a == QLatin1String("--seed") || a == QLatin1String("--date")) {
+            if (i + 1 >= args.size())
+                throw BadInput{QStringLiteral("%1: value missing").arg(a)};
+            const QString value = args.at(++i);
+            if (a == QLatin1String("--labels")) {
+                options.labels = wholeNumber(a, value);
+            } else if (a == QLatin1String("--seed")) {
+                options.seed = quint64(wholeNumber(a, value));
+            } else {
+                options.today = QDate::fromString(value, Qt::ISODate);
+                if (!options.today.isValid())
+                    throw BadInput{QStringLiteral("--date %1: not a date of the form YYYY-MM-DD").arg(value)};
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            throw BadInput{QStringLiteral("%1: unknown option").arg(a)};
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            throw BadInput{QStringLiteral("%1: only one file may be given").arg(a)};
+        }
+    }
+    if (file.isEmpty())
+        throw BadInput{usage()};
+    if (QFileInfo::exists(file))
+        throw BadInput{QStringLiteral("%1: file already exists; remove it or choose another name").arg(file)};
+    QElapsedTimer timer;
+    timer.start();
+    plantdb::DemoSummary s;
+    try {
+        s = plantdb::createDemoDatabase(file, options);
+    } catch (const plantdb::PlantDbError &e) {
+        throw BadInput{e.message()};
+    }
+    say(stdout, QStringLiteral("%1: demo plant with %2 labels (%3 boxes, %4 hung pieces, %5 in stock), "
+                               "%6 movements, %7 MB, %8 s")
+                    .arg(file)
+                    .arg(s.labels)
+                    .arg(s.boxes)
+                    .arg(s.hungPieces)
+                    .arg(s.inStock)
+                    .arg(s.movements)
+                    .arg(double(QFileInfo(file).size()) / (1024.0 * 1024.0), 0, 'f', 1)
+                    .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+    return 0;
+}
+
+int check(const QStringList &args)
+{
+    if (args.size() != 1)
+        throw BadInput{usage()};
+    const QString file = args.first();
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw BadInput{QStringLiteral("%1: no such file").arg(file)};
+    if (!info.isFile() || !info.isReadable())
+        throw BadInput{QStringLiteral("%1: cannot be read").arg(file)};
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer
+    {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close_v2(db); }
+    } closer{db};
+    if (rc != SQLITE_OK)
+        throw BadInput{QStringLiteral("%1: cannot be opened: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)))};
+    QString why;
+    if (!plantdb::checkSchema(db, &why))
+        throw BadInput{QStringLiteral("%1: not a plant database of the expected schema: %2").arg(file, why)};
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT TIPO, COUNT(*) FROM KELDA_PCP__LOTE_ENTRADA GROUP BY TIPO ORDER BY TIPO",
+                           -1, &s, nullptr)
+        != SQLITE_OK)
+        throw BadInput{QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)))};
+    QStringList counts;
+    qint64 total = 0;
+    int step;
+    while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        const qint64 n = sqlite3_column_int64(s, 1);
+        total += n;
+        const QString name = type == QLatin1String("E")   ? QStringLiteral("boxes")
+                             : type == QLatin1String("G") ? QStringLiteral("hung pieces")
+                                                          : QStringLiteral("other");
+        counts << QStringLiteral("%1 (%2) %3").arg(type, name).arg(n);
+    }
+    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+    if (step != SQLITE_DONE)
+        throw BadInput{QStringLiteral("%1: %2").arg(file, error)};
+    say(stdout, QStringLiteral("%1: plant database of the expected schema").arg(file));
+    say(stdout, QStringLiteral("labels by type: %1; total %2")
+                    .arg(counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", ")))
+                    .arg(total));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    try {
+        if (args.isEmpty())
+            throw BadInput{usage()};
+        const QString command = args.takeFirst();
+        if (command == QLatin1String("create-demo"))
+            return createDemo(args);
+        if (command == QLatin1String("check"))
+            return check(args);
+        throw BadInput{QStringLiteral("%1: unknown command; %2").arg(command, usage())};
+    } catch (const BadInput &e) {
+        say(stderr, QStringLiteral("est03-dbtool: ") + e.line);
+        return exitBadInput;
+    } catch (const std::exception &e) {
+        say(stderr, QStringLiteral("est03-dbtool: ") + QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}
