@@ -45,7 +45,7 @@ public:
     virtual bool eof() const = 0;
     virtual QStringList fieldNames() const = 0;
 
-    RowSnapshot snapshot() const;
+    virtual RowSnapshot snapshot() const;
 
     // The engine pins the last row of a scope while footers and the summary print.
     void pin(RowSnapshot row) { m_pinned = std::move(row); m_isPinned = true; }
@@ -80,6 +80,7 @@ public:
     void next() override;
     bool eof() const override;
     QStringList fieldNames() const override;
+    RowSnapshot snapshot() const override;
 
 protected:
     QVariant currentValue(const QString &field) const override;

@@ -1,0 +1,942 @@
+#include "platform/report/Generator.h"
+
+#include "platform/report/Format.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Report.h"
+#include "platform/report/SubReport.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+
+namespace est03::report {
+
+// ---- text measurement ----
+
+TextMeasurer::TextMeasurer(const PageResources &resources)
+    : m_resources(resources), m_device(1, 1, QImage::Format_ARGB32)
+{
+    const int dpm = qRound(kLayoutDpi / 0.0254);
+    m_device.setDotsPerMeterX(dpm);
+    m_device.setDotsPerMeterY(dpm);
+}
+
+const QFontMetricsF &TextMeasurer::metrics(std::uint16_t font)
+{
+    if (font >= m_metrics.size()) {
+        m_metrics.resize(font + 1);
+        m_lineHeights.resize(font + 1, -1);
+    }
+    if (!m_metrics[font])
+        m_metrics[font] = std::make_unique<QFontMetricsF>(m_resources.fonts.at(font).toFont(), &m_device);
+    return *m_metrics[font];
+}
+
+double TextMeasurer::width(const QString &text, std::uint16_t font)
+{
+    const QPair<QString, int> key(text, font);
+    const auto it = m_widths.constFind(key);
+    if (it != m_widths.constEnd())
+        return *it;
+    if (m_widths.size() > 200000)
+        m_widths.clear();
+    const double w = metrics(font).horizontalAdvance(text) * kMmPerLayoutUnit;
+    m_widths.insert(key, w);
+    return w;
+}
+
+double TextMeasurer::lineHeight(std::uint16_t font)
+{
+    metrics(font);
+    if (m_lineHeights[font] < 0)
+        m_lineHeights[font] = metrics(font).height() * kMmPerLayoutUnit;
+    return m_lineHeights[font];
+}
+
+const QStringList &TextMeasurer::wrap(const QString &text, std::uint16_t font, double widthMm)
+{
+    WrapKey key{text, font, int(std::lround(widthMm * 100))};
+    auto it = m_wraps.find(key);
+    if (it != m_wraps.end())
+        return *it;
+    if (m_wraps.size() > 50000)
+        m_wraps.clear();
+    QStringList lines;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (QString para : paragraphs) {
+        if (para.endsWith(QLatin1Char('\r')))
+            para.chop(1);
+        if (para.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        // Greedy: as many words as fit; a word wider than the line is cut by characters.
+        QString line;
+        int i = 0;
+        const int n = int(para.size());
+        while (i < n) {
+            int j = i;
+            while (j < n && para.at(j) != QLatin1Char(' '))
+                ++j;
+            while (j < n && para.at(j) == QLatin1Char(' '))
+                ++j;
+            const QString word = para.mid(i, j - i);
+            const QString candidate = line + word;
+            if (line.isEmpty() || width(candidate.trimmed(), font) <= widthMm + 1e-6) {
+                line = candidate;
+            } else {
+                lines << line.trimmed();
+                line = word;
+            }
+            while (width(line.trimmed(), font) > widthMm + 1e-6 && line.trimmed().size() > 1) {
+                int k = 1;
+                while (k < line.size() && width(line.left(k + 1), font) <= widthMm + 1e-6)
+                    ++k;
+                lines << line.left(k);
+                line = line.mid(k);
+            }
+            i = j;
+        }
+        lines << line.trimmed();
+    }
+    return *m_wraps.insert(key, lines);
+}
+
+namespace {
+
+// What a band looks like once its handlers have run and its values are known: items with
+// their y measured from the band's top (x from the page edge), where the band may be cut
+// between pages, and which items depend on where the band lands.
+struct BandImage
+{
+    enum ItemFlag : std::uint8_t {
+        Reprint = 0x1,       // a suppressed value: printed only by the first such band on a page
+        PageNumber = 0x2,    // text holds the page number mark
+    };
+    const Band *band = nullptr;
+    double height = 0;
+    std::vector<DrawItem> items;
+    std::vector<std::uint8_t> itemFlags;
+    std::vector<double> breaks;   // allowed cuts, ascending, 0 < cut < height
+
+    void add(DrawItem item, std::uint8_t flags = 0)
+    {
+        items.push_back(std::move(item));
+        itemFlags.push_back(flags);
+    }
+    void append(const BandImage &other, double dy)
+    {
+        for (size_t i = 0; i < other.items.size(); ++i) {
+            DrawItem it = other.items[i];
+            it.rect.translate(0, dy);
+            add(std::move(it), other.itemFlags[i]);
+        }
+        for (double b : other.breaks)
+            breaks.push_back(b + dy);
+    }
+};
+
+bool cuttable(const DrawItem &it)
+{
+    return it.kind == ItemKind::Box || it.kind == ItemKind::Line;
+}
+
+double itemBottom(const DrawItem &it)
+{
+    return it.kind == ItemKind::Line ? std::max(it.rect.top(), it.rect.bottom()) : it.rect.bottom();
+}
+
+double itemTop(const DrawItem &it)
+{
+    return it.kind == ItemKind::Line ? std::min(it.rect.top(), it.rect.bottom()) : it.rect.top();
+}
+
+QRgb rgba(const QColor &c)
+{
+    return c.isValid() ? c.rgba() : 0;
+}
+
+double pointsToMm(double pt)
+{
+    return pt * 25.4 / 72.0;
+}
+
+class Generator
+{
+public:
+    Generator(Report &report, Document &doc)
+        : m_report(report), m_doc(*doc.d_func()), m_measure(*m_doc.resources) {}
+
+    void run();
+
+private:
+    struct Placed
+    {
+        double top = 0;
+        double height = 0;
+        bool visible = false;
+        bool done = false;
+    };
+
+    // bands
+    BandImage renderBand(Band &band, double xOrigin, Pipeline *pipeline);
+    void renderSubReport(SubReport &sub, double xOrigin, BandImage &out);
+    QString textOf(const Element &e, Pipeline *pipeline);
+    Pipeline *pipelineOf(const DataField &f, Pipeline *fallback) const
+    {
+        return f.pipeline() ? f.pipeline() : fallback;
+    }
+    void emitText(BandImage &img, const TextElement &e, const QString &text, const QRectF &frame,
+                  std::uint8_t flags);
+
+    // pages
+    void startPage();
+    void endPage();
+    void place(BandImage img);
+    void put(const BandImage &img, double cutFrom, double cutTo);
+    void emitBand(BandImage img);
+    void flushKeptGroup();
+    bool atTopOfPage() const { return m_bodyBandsOnPage == 0; }
+
+    // data
+    QString groupKey(const Group &g);
+    void runHandler(Band &band)
+    {
+        if (band.beforePrint)
+            band.beforePrint(band);
+    }
+    std::uint16_t fontOf(const TextElement &e)
+    {
+        const QFont &f = e.font();
+        const auto it = m_fontCache.find(&e);
+        if (it != m_fontCache.end() && it->second.first == f)
+            return it->second.second;
+        const std::uint16_t idx = m_doc.fontIndex(FontSpec::fromFont(f));
+        m_fontCache[&e] = {f, idx};
+        return idx;
+    }
+
+    Report &m_report;
+    Document::Private &m_doc;
+    TextMeasurer m_measure;
+    std::unordered_map<const TextElement *, std::pair<QFont, std::uint16_t>> m_fontCache;
+
+    QDateTime m_printTime;
+    double m_left = 0;         // page's left margin
+    double m_bodyTop = 0;      // below the page header
+    double m_bodyBottom = 0;   // above the page footer
+    double m_y = 0;
+    Page m_page;
+    bool m_pageOpen = false;
+    int m_pageNumber = 0;
+    int m_bodyBandsOnPage = 0;
+    QSet<const Band *> m_bandsOnPage;
+
+    // Suppressed repeated values: the last text printed by each element.
+    std::unordered_map<const Element *, QString> m_lastText;
+
+    // Keep-together: bands of the group being held back, and which group holds them.
+    const Group *m_keeping = nullptr;
+    std::vector<BandImage> m_kept;
+};
+
+QString Generator::textOf(const Element &e, Pipeline *pipeline)
+{
+    switch (e.kind()) {
+    case ElementKind::Label:
+        return static_cast<const Label &>(e).caption();
+    case ElementKind::Memo:
+        return static_cast<const Memo &>(e).text();
+    case ElementKind::DataField: {
+        const auto &f = static_cast<const DataField &>(e);
+        Pipeline *p = pipelineOf(f, pipeline);
+        if (!p || f.dataField().isEmpty())
+            return QString();
+        return formatValue(p->value(f.dataField()), f.displayFormat(), f.blankWhenZero());
+    }
+    case ElementKind::Total: {
+        const auto &t = static_cast<const Total &>(e);
+        return formatValue(QVariant(t.value()), t.displayFormat(), t.blankWhenZero());
+    }
+    case ElementKind::SystemVariable: {
+        const auto &v = static_cast<const SystemVariable &>(e);
+        const QString fmt = v.displayFormat();
+        switch (v.variable()) {
+        case SystemVariableKind::PrintDateTime:
+            return formatDateTime(m_printTime, fmt.isEmpty() ? defaultDateTimeFormat() : fmt);
+        case SystemVariableKind::PrintDate:
+            return formatDateTime(m_printTime, fmt.isEmpty() ? defaultDateFormat() : fmt);
+        case SystemVariableKind::PrintTime:
+            return formatDateTime(m_printTime, fmt.isEmpty() ? QStringLiteral("hh:nn:ss") : fmt);
+        case SystemVariableKind::PageNumber:
+            return QString(kPageNumberMark);
+        case SystemVariableKind::PageCount:
+            return QString(kPageCountMark);
+        case SystemVariableKind::PageSetDesc:
+            return QStringLiteral("Página ") + kPageNumberMark + QStringLiteral(" de ") + kPageCountMark;
+        case SystemVariableKind::PageDesc:
+            return QStringLiteral("Página ") + kPageNumberMark;
+        }
+        return QString();
+    }
+    default:
+        return QString();
+    }
+}
+
+void Generator::emitText(BandImage &img, const TextElement &e, const QString &text, const QRectF &frame,
+                         std::uint8_t flags)
+{
+    DrawItem it;
+    it.kind = ItemKind::Text;
+    it.font = fontOf(e);
+    it.rect = frame;
+    it.color = rgba(e.textColor());
+    it.fill = rgba(e.backgroundColor());
+    const Qt::Alignment a = e.alignment();
+    it.flags = a & Qt::AlignRight ? DrawItem::AlignRight : a & Qt::AlignHCenter ? DrawItem::AlignCenter : DrawItem::AlignLeft;
+    // Page marks stand for a few digits; the paint path aligns the final text.
+    if (!text.contains(kPageNumberMark) && !text.contains(kPageCountMark)
+        && m_measure.width(text, it.font) > frame.width() + 0.01)
+        it.flags |= DrawItem::Clip;
+    it.text = text;
+    if (text.contains(kPageNumberMark))
+        flags |= BandImage::PageNumber;
+    img.add(std::move(it), flags);
+}
+
+BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
+{
+    BandImage img;
+    img.band = &band;
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
+
+    // Content first: texts, wrapped lines and sub-reports, so that heights are known.
+    struct Content
+    {
+        QString text;
+        QStringList lines;   // wrapped text
+        bool wrapped = false;
+        BandImage sub;       // sub-report, y from its own top
+        bool suppressed = false;
+        double height = 0;   // printed height before band-dependent adjustments
+    };
+    std::vector<Content> content(n);
+    std::unordered_map<const Element *, size_t> indexOf;
+    for (size_t i = 0; i < n; ++i) {
+        Element &e = *elements[i];
+        indexOf[&e] = i;
+        Content &c = content[i];
+        c.height = e.height();
+        if (!e.visible())
+            continue;
+        switch (e.kind()) {
+        case ElementKind::Label:
+        case ElementKind::Memo:
+        case ElementKind::DataField:
+        case ElementKind::Total:
+        case ElementKind::SystemVariable: {
+            const auto &te = static_cast<const TextElement &>(e);
+            c.text = textOf(e, pipeline);
+            if (e.kind() == ElementKind::DataField) {
+                const auto &f = static_cast<const DataField &>(e);
+                if (f.suppressRepeatedValues()) {
+                    auto last = m_lastText.find(&e);
+                    if (last != m_lastText.end() && last->second == c.text)
+                        c.suppressed = true;
+                    m_lastText[&e] = c.text;
+                }
+            }
+            if (te.wordWrap()) {
+                c.wrapped = true;
+                c.lines = m_measure.wrap(c.text, fontOf(te), e.width());
+                c.height = std::max(e.height(), c.lines.size() * m_measure.lineHeight(fontOf(te)));
+            }
+            break;
+        }
+        case ElementKind::SubReport:
+            renderSubReport(static_cast<SubReport &>(e), xOrigin, c.sub);
+            c.height = c.sub.height;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Positions: an element shifted relative to another keeps its designed gap below it.
+    std::vector<Placed> placed(n);
+    std::function<void(size_t, int)> resolve = [&](size_t i, int depth) {
+        Placed &p = placed[i];
+        if (p.done)
+            return;
+        const Element &e = *elements[i];
+        p.visible = e.visible();
+        p.height = p.visible ? content[i].height : 0;
+        p.top = e.top();
+        const Element *rel = e.shiftRelativeTo();
+        auto found = rel ? indexOf.find(rel) : indexOf.end();
+        if (found != indexOf.end() && found->second != i && depth < 64) {
+            resolve(found->second, depth + 1);
+            const Placed &r = placed[found->second];
+            p.top = r.top + r.height + (e.top() - (rel->top() + rel->height()));
+        }
+        p.done = true;
+    };
+    for (size_t i = 0; i < n; ++i)
+        resolve(i, 0);
+
+    double height = band.height();
+    if (band.stretch()) {
+        double designBottom = 0;
+        double bottom = 0;
+        bool any = false;
+        for (size_t i = 0; i < n; ++i) {
+            const Element &e = *elements[i];
+            designBottom = std::max(designBottom, e.top() + e.height());
+            if (placed[i].visible && !e.parentHeight()) {
+                bottom = std::max(bottom, placed[i].top + placed[i].height);
+                any = true;
+            }
+        }
+        const double padding = std::max(0.0, band.height() - designBottom);
+        height = any ? bottom + padding : (n ? 0.0 : band.height());
+    }
+    img.height = height;
+
+    // Items in element order (later elements on top).
+    for (size_t i = 0; i < n; ++i) {
+        if (!placed[i].visible)
+            continue;
+        Element &e = *elements[i];
+        const Content &c = content[i];
+        const double x = xOrigin + e.left();
+        const double top = placed[i].top;
+        const double h = e.parentHeight() ? std::max(0.0, height - top) : placed[i].height;
+        switch (e.kind()) {
+        case ElementKind::Label:
+        case ElementKind::Memo:
+        case ElementKind::DataField:
+        case ElementKind::Total:
+        case ElementKind::SystemVariable: {
+            const auto &te = static_cast<const TextElement &>(e);
+            std::uint8_t flags = 0;
+            if (c.suppressed) {
+                if (!static_cast<const DataField &>(e).reprintOnNewPage())
+                    break;
+                flags |= BandImage::Reprint;
+            }
+            if (c.wrapped) {
+                const double lh = m_measure.lineHeight(fontOf(te));
+                if (te.backgroundColor().isValid()) {
+                    DrawItem bg;
+                    bg.kind = ItemKind::Box;
+                    bg.rect = QRectF(x, top, e.width(), h);
+                    bg.fill = rgba(te.backgroundColor());
+                    img.add(bg, flags);
+                }
+                double ly = top;
+                for (qsizetype l = 0; l < c.lines.size(); ++l) {
+                    if (!c.lines[l].isEmpty()) {
+                        const size_t k = img.items.size();
+                        emitText(img, te, c.lines[l], QRectF(x, ly, e.width(), lh), flags);
+                        img.items[k].fill = 0;
+                    }
+                    ly += lh;
+                    if (l + 1 < c.lines.size() && band.kind() != BandKind::PageHeader && band.kind() != BandKind::PageFooter)
+                        img.breaks.push_back(ly);
+                }
+            } else {
+                emitText(img, te, c.text, QRectF(x, top, e.width(), h), flags);
+            }
+            break;
+        }
+        case ElementKind::Image: {
+            const auto &im = static_cast<const Image &>(e);
+            if (im.picture().isNull())
+                break;
+            QRectF frame(x, top, e.width(), h);
+            if (!im.stretch()) {
+                const QSizeF s = QSizeF(im.picture().size()).scaled(frame.size(), Qt::KeepAspectRatio);
+                frame = QRectF(frame.topLeft(), s);
+            }
+            DrawItem it;
+            it.kind = ItemKind::Image;
+            it.rect = frame;
+            it.image = m_doc.imageIndex(im.picture());
+            img.add(std::move(it));
+            break;
+        }
+        case ElementKind::Line: {
+            const auto &ln = static_cast<const Line &>(e);
+            const double w = pointsToMm(ln.weight());
+            DrawItem it;
+            it.kind = ItemKind::Line;
+            it.penWidth = float(w);
+            it.color = rgba(ln.color());
+            // The rule lies inside the frame along its edge.
+            switch (ln.position()) {
+            case LinePosition::Top:
+                it.rect = QRectF(QPointF(x, top + w / 2), QPointF(x + e.width(), top + w / 2));
+                break;
+            case LinePosition::Bottom:
+                it.rect = QRectF(QPointF(x, top + h - w / 2), QPointF(x + e.width(), top + h - w / 2));
+                break;
+            case LinePosition::Left:
+                it.rect = QRectF(QPointF(x + w / 2, top), QPointF(x + w / 2, top + h));
+                break;
+            case LinePosition::Right:
+                it.rect = QRectF(QPointF(x + e.width() - w / 2, top), QPointF(x + e.width() - w / 2, top + h));
+                break;
+            }
+            img.add(std::move(it));
+            break;
+        }
+        case ElementKind::Shape: {
+            const auto &sh = static_cast<const Shape &>(e);
+            DrawItem it;
+            it.kind = sh.shapeKind() == ShapeKind::Ellipse ? ItemKind::Ellipse : ItemKind::Box;
+            if (sh.shapeKind() == ShapeKind::RoundRect)
+                it.flags |= DrawItem::RoundCorners;
+            it.rect = QRectF(x, top, e.width(), h);
+            it.fill = rgba(sh.brushColor());
+            it.penWidth = float(sh.penColor().isValid() ? pointsToMm(sh.penWidth()) : 0.0);
+            it.color = rgba(sh.penColor());
+            img.add(std::move(it));
+            break;
+        }
+        case ElementKind::CheckBox: {
+            const auto &cb = static_cast<const CheckBox &>(e);
+            DrawItem it;
+            it.kind = ItemKind::Check;
+            it.rect = QRectF(x, top, e.width(), h);
+            it.color = rgba(cb.color());
+            if (cb.checked())
+                it.flags |= DrawItem::Checked;
+            img.add(std::move(it));
+            break;
+        }
+        case ElementKind::SubReport: {
+            img.append(c.sub, top);
+            break;
+        }
+        }
+    }
+
+    // A cut may not pass through a text, picture or check mark; boxes and rules are cut.
+    std::sort(img.breaks.begin(), img.breaks.end());
+    img.breaks.erase(std::unique(img.breaks.begin(), img.breaks.end(),
+                                 [](double a, double b) { return std::fabs(a - b) < 1e-6; }),
+                     img.breaks.end());
+    std::vector<double> valid;
+    for (double b : img.breaks) {
+        if (b <= 1e-6 || b >= height - 1e-6)
+            continue;
+        bool ok = true;
+        for (const DrawItem &it : img.items) {
+            if (cuttable(it))
+                continue;
+            if (itemTop(it) < b - 1e-4 && itemBottom(it) > b + 1e-4) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok)
+            valid.push_back(b);
+    }
+    img.breaks = std::move(valid);
+    return img;
+}
+
+void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
+{
+    out = BandImage();
+    Pipeline *p = sub.pipeline();
+    std::vector<double> lefts = sub.columnLefts();
+    if (lefts.empty())
+        lefts.push_back(xOrigin + sub.left());
+    const size_t cols = lefts.size();
+
+    // Rows first: an empty list prints nothing (unless asked to).
+    std::vector<BandImage> rows;
+    if (p && p->active()) {
+        p->first();
+        while (!p->eof()) {
+            if (sub.detail().visible()) {
+                runHandler(sub.detail());
+                if (sub.detail().visible()) {
+                    rows.push_back(renderBand(sub.detail(), 0, p));
+                }
+            }
+            p->next();
+        }
+    }
+    if (rows.empty() && !sub.printWhenEmpty())
+        return;
+
+    double y = 0;
+    Band &title = sub.title();
+    if (title.visible() && (title.height() > 0 || !title.elements().empty())) {
+        runHandler(title);
+        if (title.visible()) {
+            BandImage t = renderBand(title, xOrigin + sub.left(), p);
+            out.append(t, y);
+            y += t.height;
+        }
+    }
+    Band &captions = sub.columnHeader();
+    if (captions.visible() && (captions.height() > 0 || !captions.elements().empty())) {
+        double h = 0;
+        for (size_t c = 0; c < cols; ++c) {
+            runHandler(captions);
+            if (!captions.visible())
+                break;
+            BandImage ch = renderBand(captions, lefts[c], p);
+            out.append(ch, y);
+            h = std::max(h, ch.height);
+        }
+        y += h;
+    }
+    for (size_t r = 0; r < rows.size(); r += cols) {
+        if (r > 0)
+            out.breaks.push_back(y);
+        double h = 0;
+        for (size_t c = 0; c < cols && r + c < rows.size(); ++c) {
+            BandImage &cell = rows[r + c];
+            const double dx = lefts[c];
+            for (DrawItem &it : cell.items)
+                it.rect.translate(dx, 0);
+            BandImage shifted = cell;
+            shifted.breaks.clear();   // one line of the list is not cut
+            out.append(shifted, y);
+            h = std::max(h, cell.height);
+        }
+        y += h;
+    }
+    out.height = y;
+}
+
+QString Generator::groupKey(const Group &g)
+{
+    QVariant v;
+    if (const DataField *f = g.breakOnText())
+        return QStringLiteral("t:") + textOf(*f, m_report.pipeline());
+    Pipeline *p = m_report.pipeline();
+    v = p ? p->value(g.breakField()) : QVariant();
+    if (v.isNull())
+        return QStringLiteral("n:");
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return QStringLiteral("s:") + v.toString();
+    case QMetaType::QDateTime:
+        return QStringLiteral("d:") + QString::number(v.toDateTime().toMSecsSinceEpoch());
+    case QMetaType::QDate:
+        return QStringLiteral("d:") + v.toDate().toString(Qt::ISODate);
+    default:
+        break;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QStringLiteral("f:") + QString::number(d, 'g', 17) : QStringLiteral("s:") + v.toString();
+}
+
+// ---- pages ----
+
+void Generator::startPage()
+{
+    const PageSetup &ps = m_report.pageSetup();
+    m_page = Page();
+    m_page.number = ++m_pageNumber;
+    m_page.size = ps.pageSize();
+    m_pageOpen = true;
+    m_bodyBandsOnPage = 0;
+    m_bandsOnPage.clear();
+    m_left = ps.marginLeft;
+    m_y = ps.marginTop;
+    Band &footer = m_report.pageFooter();
+    m_bodyBottom = m_page.size.height() - ps.marginBottom - (footer.visible() ? footer.height() : 0.0);
+
+    Band &header = m_report.pageHeader();
+    if (header.visible()) {
+        runHandler(header);
+        if (header.visible()) {
+            BandImage img = renderBand(header, m_left, m_report.pipeline());
+            put(img, 0, img.height);
+            m_y += img.height;
+        }
+    }
+    m_bodyTop = m_y;
+}
+
+void Generator::endPage()
+{
+    if (!m_pageOpen)
+        return;
+    const PageSetup &ps = m_report.pageSetup();
+    Band &footer = m_report.pageFooter();
+    if (footer.visible()) {
+        runHandler(footer);
+        if (footer.visible()) {
+            BandImage img = renderBand(footer, m_left, m_report.pipeline());
+            m_y = m_page.size.height() - ps.marginBottom - footer.height();
+            put(img, 0, img.height);
+        }
+    }
+    m_doc.addPage(m_page);
+    m_page = Page();
+    m_pageOpen = false;
+}
+
+// Copies the part [cutFrom, cutTo) of a band to the page at m_y.
+void Generator::put(const BandImage &img, double cutFrom, double cutTo)
+{
+    const bool firstOfItsBand = img.band && !m_bandsOnPage.contains(img.band);
+    const bool whole = cutFrom <= 0 && cutTo >= img.height;
+    const QString pageNo = QString::number(m_pageNumber);
+    for (size_t i = 0; i < img.items.size(); ++i) {
+        const std::uint8_t flags = img.itemFlags[i];
+        if ((flags & BandImage::Reprint) && !firstOfItsBand)
+            continue;
+        DrawItem it = img.items[i];
+        if (!whole) {
+            const double t = itemTop(it), b = itemBottom(it);
+            if (cuttable(it)) {
+                if (b <= cutFrom + 1e-6 || t >= cutTo - 1e-6) {
+                    if (!(t == b && t >= cutFrom - 1e-6 && t < cutTo - 1e-6))
+                        continue;
+                }
+                if (it.kind == ItemKind::Box) {
+                    const double nt = std::max(t, cutFrom), nb = std::min(b, cutTo);
+                    it.rect.setTop(nt);
+                    it.rect.setBottom(nb);
+                } else {
+                    // vertical rules are cut, horizontal ones go where they lie
+                    QPointF a = it.rect.topLeft(), z = it.rect.bottomRight();
+                    a.setY(std::clamp(a.y(), cutFrom, cutTo));
+                    z.setY(std::clamp(z.y(), cutFrom, cutTo));
+                    it.rect = QRectF(a, z);
+                }
+            } else if (t < cutFrom - 1e-4 || t >= cutTo - 1e-4) {
+                continue;
+            }
+        }
+        it.rect.translate(0, m_y - cutFrom);
+        if (flags & BandImage::PageNumber)
+            it.text.replace(kPageNumberMark, pageNo);
+        m_page.items.push_back(std::move(it));
+    }
+    if (img.band)
+        m_bandsOnPage.insert(img.band);
+}
+
+void Generator::place(BandImage img)
+{
+    double from = 0;
+    while (true) {
+        const double rest = img.height - from;
+        if (m_y + rest <= m_bodyBottom + 1e-6) {
+            put(img, from, img.height);
+            m_y += rest;
+            ++m_bodyBandsOnPage;
+            return;
+        }
+        // The largest allowed cut that fits in the room left.
+        double cut = -1;
+        for (double b : img.breaks) {
+            if (b <= from + 1e-6)
+                continue;
+            if (m_y + (b - from) <= m_bodyBottom + 1e-6)
+                cut = b;
+            else
+                break;
+        }
+        if (cut < 0 && atTopOfPage()) {
+            // Taller than an empty page without a cut that fits: take the first cut, or all.
+            for (double b : img.breaks) {
+                if (b > from + 1e-6) {
+                    cut = b;
+                    break;
+                }
+            }
+            if (cut < 0) {
+                put(img, from, img.height);
+                m_y += rest;
+                ++m_bodyBandsOnPage;
+                return;
+            }
+        }
+        if (cut > 0) {
+            put(img, from, cut);
+            m_y += cut - from;
+            ++m_bodyBandsOnPage;
+            from = cut;
+        }
+        endPage();
+        startPage();
+    }
+}
+
+void Generator::emitBand(BandImage img)
+{
+    if (m_keeping) {
+        m_kept.push_back(std::move(img));
+        return;
+    }
+    place(std::move(img));
+}
+
+void Generator::flushKeptGroup()
+{
+    std::vector<BandImage> kept = std::move(m_kept);
+    m_kept.clear();
+    m_keeping = nullptr;
+    double total = 0;
+    for (const BandImage &b : kept)
+        total += b.height;
+    const bool fitsHere = m_y + total <= m_bodyBottom + 1e-6;
+    const bool fitsEmptyPage = total <= m_bodyBottom - m_bodyTop + 1e-6;
+    if (!fitsHere && fitsEmptyPage && !atTopOfPage()) {
+        endPage();
+        startPage();
+    }
+    for (BandImage &b : kept)
+        place(std::move(b));
+}
+
+void Generator::run()
+{
+    m_doc.documentName = m_report.pageSetup().documentName;
+    m_printTime = m_report.clock ? m_report.clock() : QDateTime::currentDateTime();
+    if (m_report.beforePrint)
+        m_report.beforePrint(m_report);
+
+    Pipeline *pipeline = m_report.pipeline();
+    if (pipeline) {
+        pipeline->unpin();
+        if (!pipeline->active())
+            pipeline->open();
+        pipeline->first();
+    }
+
+    // Totals of the report's own bands.
+    std::vector<Total *> totals;
+    for (Band *b : m_report.bands()) {
+        for (const auto &e : b->elements()) {
+            if (e->kind() == ElementKind::Total)
+                totals.push_back(static_cast<Total *>(e.get()));
+        }
+    }
+    for (Total *t : totals)
+        t->reset();
+
+    const auto &groups = m_report.groups();
+    const size_t ng = groups.size();
+    std::vector<QString> keys(ng), prevKeys(ng);
+    RowSnapshot prevRow;
+    bool firstRow = true;
+
+    auto printBand = [&](Band &band) {
+        if (!band.visible())
+            return;
+        runHandler(band);
+        if (!band.visible())
+            return;
+        emitBand(renderBand(band, m_left, pipeline));
+    };
+    auto printFooters = [&](size_t downTo) {
+        for (size_t gi = ng; gi-- > downTo;) {
+            Group &g = *groups[gi];
+            printBand(g.footer());
+            for (Total *t : totals) {
+                if (t->resetGroup() == &g)
+                    t->reset();
+            }
+            if (m_keeping == &g)
+                flushKeptGroup();
+        }
+    };
+
+    startPage();
+    try {
+        while (pipeline && !pipeline->eof()) {
+            for (size_t gi = 0; gi < ng; ++gi)
+                keys[gi] = groupKey(*groups[gi]);
+            size_t level = ng;
+            if (firstRow) {
+                level = 0;
+            } else {
+                for (size_t gi = 0; gi < ng; ++gi) {
+                    if (keys[gi] != prevKeys[gi]) {
+                        level = gi;
+                        break;
+                    }
+                }
+            }
+            if (!firstRow && level < ng) {
+                pipeline->pin(prevRow);
+                printFooters(level);
+                pipeline->unpin();
+            }
+            if (level < ng) {
+                // A new group shows its values again.
+                m_lastText.clear();
+                for (size_t gi = level; gi < ng; ++gi) {
+                    Group &g = *groups[gi];
+                    if (g.keepTogether() && !m_keeping)
+                        m_keeping = &g;
+                    printBand(g.header());
+                }
+            }
+            for (Total *t : totals)
+                t->accumulate(t->dataField().isEmpty() ? 0.0 : pipeline->value(t->dataField()).toDouble());
+            printBand(m_report.detail());
+
+            prevRow = pipeline->snapshot();
+            prevKeys = keys;
+            firstRow = false;
+            pipeline->next();
+        }
+        if (pipeline && !firstRow)
+            pipeline->pin(prevRow);
+        if (!firstRow)
+            printFooters(0);
+        if (m_keeping)
+            flushKeptGroup();
+        // The summary and the last page footer print the values of the last row.
+        printBand(m_report.summary());
+        endPage();
+        if (pipeline)
+            pipeline->unpin();
+        m_doc.complete = true;
+    } catch (...) {
+        // Keep what was made: the page being filled is closed as it stands.
+        if (pipeline)
+            pipeline->unpin();
+        try {
+            if (m_keeping) {
+                for (BandImage &b : m_kept)
+                    place(std::move(b));
+                m_kept.clear();
+                m_keeping = nullptr;
+            }
+            if (m_pageOpen) {
+                m_doc.addPage(m_page);
+                m_pageOpen = false;
+            }
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+void generate(Report &report, Document &doc)
+{
+    Generator(report, doc).run();
+}
+
+} // namespace est03::report
