@@ -13,6 +13,10 @@ namespace est03::db {
 
 class Query;
 class StatementCache;
+namespace sql {
+struct AdaptedText;
+struct LexedText;
+}
 
 // The one database component of the library. Queries find it by its database name
 // (compared without regard to letter case). It either adopts a connection that the
@@ -51,6 +55,12 @@ public:
 
     sqlite3 *handle() const;   // nullptr when not connected
 
+    // Deployment settings of a connection of our own: the environment variables
+    // EST03_DB_FILE and EST03_ROLE_PASSWORD, else the keys Database/File and
+    // Database/RolePassword of the INI file named by EST03_CONFIG. Never logged.
+    QString databaseFile() const;
+    QString rolePassword() const;
+
     std::function<void(Database &)> afterConnect;
 
     static Database *find(const QString &databaseName);
@@ -59,8 +69,13 @@ public:
     void attach(Query *q);
     void detach(Query *q);
     StatementCache &statementCache();
+    // The statement text adapted for this connection, kept while the connection lasts.
+    // Throws DbError without statement text when the text cannot be adapted.
+    std::shared_ptr<const sql::AdaptedText> adaptedText(const QString &text, const sql::LexedText &lexed);
 
 private:
+    void connectHandle(sqlite3 *handle, bool adopted);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -9,9 +9,15 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace est03::db {
 
 class Database;
+namespace sql {
+struct AdaptedStatement;
+struct AdaptedText;
+}
 
 enum class FieldType { Number, Integer, Date, DateTime, Text, Blob };
 
@@ -89,6 +95,7 @@ public:
     void open();      // beforeOpen, run, afterOpen; throws DbError naming an unbound parameter
     void close();
     void execSql();   // statements without rows
+    int rowsAffected() const;   // rows changed by the last execSql
     bool active() const;
 
     void first();     // re-runs the statement when the cursor has moved past the first row
@@ -115,6 +122,17 @@ public:
     std::function<void(Query &)> afterClose;
 
 private:
+    void reparse();
+    Database &connectedDatabase();
+    std::shared_ptr<const sql::AdaptedText> prepareRun(Database &db);
+    void bindAll(sqlite3_stmt *st, const sql::AdaptedStatement &as, int sysdateSlot) const;
+    static double serverClock();
+    void setupFields();
+    bool stepRow(std::vector<QVariant> *row = nullptr);
+    bool fetchTo(int n);
+    void closeCursor();
+    void requireActive(const char *what) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

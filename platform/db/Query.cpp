@@ -1,0 +1,782 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlLexer.h"
+#include "platform/db/StatementAdapter.h"
+#include "platform/db/StatementCache.h"
+#include "plantdb/PlantDb.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace est03::db {
+
+// ------------------------------------------------------------------ Field
+
+QString Field::asString() const
+{
+    if (m_value.isNull())
+        return QString();
+    switch (m_type) {
+    case FieldType::Date:
+        return asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::DateTime:
+        return asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case FieldType::Number:
+    case FieldType::Integer:
+        if (m_value.typeId() == QMetaType::Double)
+            return QString::number(m_value.toDouble(), 'g', 15);
+        return m_value.toString();
+    case FieldType::Blob:
+        return QString::fromUtf8(m_value.toByteArray());
+    case FieldType::Text:
+        break;
+    }
+    return m_value.toString();
+}
+
+double Field::asFloat() const
+{
+    if (m_value.isNull())
+        return 0;
+    if (m_value.typeId() == QMetaType::QDateTime)
+        return plantdb::toDayCount(m_value.toDateTime());
+    return m_value.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    if (m_value.typeId() == QMetaType::LongLong)
+        return m_value.toLongLong();
+    return qint64(std::llround(asFloat()));
+}
+
+QDateTime Field::asDateTime() const
+{
+    switch (m_value.typeId()) {
+    case QMetaType::QDateTime:
+        return m_value.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(m_value.toDate(), QTime(0, 0));
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+        return plantdb::fromDayCount(m_value.toDouble());
+    case QMetaType::QString: {
+        const QString s = m_value.toString();
+        QDateTime dt = QDateTime::fromString(s, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(s, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+        return dt;
+    }
+    default:
+        return QDateTime();
+    }
+}
+
+// ------------------------------------------------------------------ Param
+
+void Param::setFloat(double v)
+{
+    m_type = ParamType::Float;
+    m_value = v;
+}
+
+void Param::setInteger(qint64 v)
+{
+    m_type = ParamType::Integer;
+    m_value = v;
+}
+
+void Param::setDate(const QDate &v)
+{
+    m_type = ParamType::Date;
+    m_value = v;
+}
+
+void Param::setDateTime(const QDateTime &v)
+{
+    m_type = ParamType::DateTime;
+    m_value = v;
+}
+
+void Param::setText(const QString &v)
+{
+    m_type = ParamType::Text;
+    m_value = v;
+}
+
+void Param::setNull()
+{
+    m_type = ParamType::Null;
+    m_value = QVariant();
+}
+
+void Param::clear()
+{
+    m_type = ParamType::Unknown;
+    m_value = QVariant();
+}
+
+// ------------------------------------------------------------------ Query
+
+namespace {
+
+void bindParam(sqlite3_stmt *st, int slot, const Param &p)
+{
+    const QVariant &v = p.m_value;
+    switch (p.m_type) {
+    case ParamType::Float: {
+        const double x = v.toDouble();
+        // A whole value binds as an integer, so that it compares equal to a text of
+        // digits ('123' = 123) as on Oracle; SQLite would compare '123.0'.
+        if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 9007199254740992.0)
+            sqlite3_bind_int64(st, slot, qint64(x));
+        else
+            sqlite3_bind_double(st, slot, x);
+        break;
+    }
+    case ParamType::Integer:
+        sqlite3_bind_int64(st, slot, v.toLongLong());
+        break;
+    case ParamType::Date: {
+        const QDate d = v.toDate();
+        if (d.isValid())
+            sqlite3_bind_double(st, slot, plantdb::toDayCount(d));
+        else
+            sqlite3_bind_null(st, slot);
+        break;
+    }
+    case ParamType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.isValid())
+            sqlite3_bind_double(st, slot, plantdb::toDayCount(dt));
+        else
+            sqlite3_bind_null(st, slot);
+        break;
+    }
+    case ParamType::Text: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {   // Oracle's empty string is NULL
+            sqlite3_bind_null(st, slot);
+        } else {
+            const QByteArray utf8 = s.toUtf8();
+            sqlite3_bind_text(st, slot, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        break;
+    }
+    case ParamType::Null:
+    case ParamType::Unknown:
+        sqlite3_bind_null(st, slot);
+        break;
+    }
+}
+
+FieldType typeOfDecl(const QString &decl, sql::DateKind kind)
+{
+    if (kind == sql::DateKind::Date)
+        return FieldType::Date;
+    if (kind == sql::DateKind::DateTime)
+        return FieldType::DateTime;
+    const QString up = decl.toUpper();
+    if (up.contains(u"INT"))
+        return FieldType::Integer;
+    if (up.contains(u"CHAR") || up.contains(u"CLOB") || up.contains(u"TEXT"))
+        return FieldType::Text;
+    if (up.contains(u"BLOB") || up.contains(u"RAW"))
+        return FieldType::Blob;
+    return FieldType::Number;
+}
+
+QString numberText(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
+}
+
+QVariant readValue(sqlite3_stmt *st, int col, FieldType type)
+{
+    const int storage = sqlite3_column_type(st, col);
+    switch (storage) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        switch (type) {
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return plantdb::fromDayCount(sqlite3_column_double(st, col));
+        case FieldType::Number:
+            return sqlite3_column_double(st, col);
+        case FieldType::Integer:
+            if (storage == SQLITE_INTEGER)
+                return qlonglong(sqlite3_column_int64(st, col));
+            return sqlite3_column_double(st, col);
+        case FieldType::Text:
+            if (storage == SQLITE_INTEGER)
+                return QString::number(sqlite3_column_int64(st, col));
+            return numberText(sqlite3_column_double(st, col));
+        case FieldType::Blob:
+            break;
+        }
+        break;
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
+                                 sqlite3_column_bytes(st, col));
+    default:
+        break;
+    }
+    const void *blob = sqlite3_column_blob(st, col);
+    return QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(st, col));
+}
+
+} // namespace
+
+struct Query::Private
+{
+    QString databaseName;
+    QStringList lines;
+    sql::LexedText lexed;
+    std::vector<Param> params;
+
+    Database *db = nullptr;   // set while active
+    std::shared_ptr<const sql::AdaptedText> adapted;
+    StatementPtr stmt;
+    QString stmtSql;
+    double sysdate = 0;
+
+    bool active = false;
+    bool eof = true;
+    int recNo = 0;
+    int rowsAffected = 0;
+    std::vector<Field> fields;
+    std::vector<bool> typeKnown;
+
+    bool buffered = false;
+    std::vector<std::vector<QVariant>> rows;
+    bool fetchedAll = false;
+    int recordCount = -1;
+
+    QString text() const { return lines.join(u'\n'); }
+    QString errorText() const { return sql::statementForError(text()); }
+};
+
+Query::Query(const QString &databaseName) : d(std::make_unique<Private>())
+{
+    d->databaseName = databaseName;
+}
+
+Query::~Query()
+{
+    // Temporary queries end on failure paths too: give the statement back, but call
+    // no handler on an object that is going away.
+    closeCursor();
+}
+
+QString Query::databaseName() const
+{
+    return d->databaseName;
+}
+
+void Query::setDatabaseName(const QString &name)
+{
+    close();
+    d->databaseName = name;
+}
+
+QStringList Query::sql() const
+{
+    return d->lines;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    d->lines = lines;
+    reparse();
+}
+
+void Query::addSql(const QString &line)
+{
+    close();
+    d->lines << line;
+    reparse();
+}
+
+QString Query::sqlText() const
+{
+    return d->text();
+}
+
+void Query::setSqlText(const QString &text)
+{
+    setSql(text.split(u'\n'));
+}
+
+void Query::clearSql()
+{
+    setSql({});
+}
+
+// The parameter list is read again from the text; names still present keep their values.
+void Query::reparse()
+{
+    d->lexed = sql::lex(d->text());
+    QHash<QString, Param> old;
+    for (const Param &p : d->params)
+        old.insert(sql::paramKey(p.m_name), p);
+    std::vector<Param> params;
+    params.reserve(d->lexed.paramNames.size());
+    for (const QString &name : d->lexed.paramNames) {
+        Param p;
+        if (auto it = old.constFind(sql::paramKey(name)); it != old.constEnd())
+            p = *it;
+        p.m_name = name;
+        params.push_back(std::move(p));
+    }
+    d->params = std::move(params);
+}
+
+std::vector<Param> &Query::params()
+{
+    return d->params;
+}
+
+Param *Query::findParam(const QString &name)
+{
+    const QString key = sql::paramKey(name);
+    for (Param &p : d->params)
+        if (sql::paramKey(p.m_name) == key)
+            return &p;
+    return nullptr;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name), d->errorText());
+}
+
+Database &Query::connectedDatabase()
+{
+    Database *db = Database::find(d->databaseName);
+    if (!db)
+        throw DbError(QStringLiteral("Database '%1' not found").arg(d->databaseName), d->errorText());
+    if (!db->connected())
+        db->open();
+    return *db;
+}
+
+// Checks the parameters and adapts the text for the connection.
+std::shared_ptr<const sql::AdaptedText> Query::prepareRun(Database &db)
+{
+    for (const Param &p : d->params)
+        if (!p.isBound())
+            throw DbError(QStringLiteral("No value for parameter '%1'").arg(p.m_name), d->errorText());
+    try {
+        return db.adaptedText(d->text(), d->lexed);
+    } catch (const DbError &e) {
+        throw DbError(e.message(), d->errorText());
+    }
+}
+
+void Query::bindAll(sqlite3_stmt *st, const sql::AdaptedStatement &as, int sysdateSlot) const
+{
+    for (int index : as.params)
+        bindParam(st, index + 1, d->params[index]);
+    if (as.usesSysdate)
+        sqlite3_bind_double(st, sysdateSlot, d->sysdate);
+}
+
+double Query::serverClock()
+{
+    // Oracle's SYSDATE has whole seconds.
+    QDateTime now = plantdb::serverNow();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return plantdb::toDayCount(now);
+}
+
+void Query::open()
+{
+    if (d->active)
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);   // may rewrite the text
+    Database &db = connectedDatabase();
+    auto adapted = prepareRun(db);
+    if (adapted->noop || adapted->block || adapted->statements.size() != 1)
+        throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
+    const sql::AdaptedStatement &as = adapted->statements.front();
+    StatementPtr st = db.statementCache().acquire(db.handle(), as.sql, d->errorText());
+    if (sqlite3_column_count(st.get()) == 0) {
+        db.statementCache().release(as.sql, std::move(st));
+        throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
+    }
+    d->sysdate = serverClock();
+    bindAll(st.get(), as, adapted->sysdateSlot);
+
+    d->db = &db;
+    d->adapted = adapted;
+    d->stmt = std::move(st);
+    d->stmtSql = as.sql;
+    d->active = true;
+    d->rows.clear();
+    d->fetchedAll = false;
+    d->recordCount = -1;
+    d->recNo = 0;
+    d->eof = true;
+    db.attach(this);
+    try {
+        setupFields();
+        if (d->buffered) {
+            seek(1);
+        } else if (stepRow()) {
+            d->recNo = 1;
+            d->eof = false;
+        }
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Query::setupFields()
+{
+    sqlite3_stmt *st = d->stmt.get();
+    const int n = sqlite3_column_count(st);
+    const auto &kinds = d->adapted->statements.front().columnKinds;
+    d->fields.assign(n, Field());
+    d->typeKnown.assign(n, false);
+    for (int i = 0; i < n; ++i) {
+        Field &f = d->fields[i];
+        f.m_name = QString::fromUtf8(sqlite3_column_name(st, i));
+        f.m_displayLabel = f.m_name;
+        const sql::DateKind kind = int(kinds.size()) == n ? kinds[i] : sql::DateKind::None;
+        const char *decl = sqlite3_column_decltype(st, i);
+        if (kind != sql::DateKind::None || decl) {
+            const QString declType = decl ? QString::fromUtf8(decl) : QString();
+            f.m_type = typeOfDecl(declType, kind != sql::DateKind::None ? kind : sql::dateKindOfDeclType(declType));
+            d->typeKnown[i] = true;
+        } else {
+            f.m_type = FieldType::Text;   // an expression: typed by its first value
+        }
+    }
+}
+
+// Steps the cursor. On a row, its values go to *row, or to the fields when row is
+// null; false at the end of the rows.
+bool Query::stepRow(std::vector<QVariant> *row)
+{
+    sqlite3_stmt *st = d->stmt.get();
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc != SQLITE_ROW)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(d->db->handle())), d->errorText());
+    const int n = int(d->fields.size());
+    if (row)
+        row->resize(n);
+    for (int i = 0; i < n; ++i) {
+        Field &f = d->fields[i];
+        if (!d->typeKnown[i]) {
+            // An expression column takes the type of its first value that is not NULL.
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                f.m_type = FieldType::Number;
+                d->typeKnown[i] = true;
+                break;
+            case SQLITE_TEXT:
+                d->typeKnown[i] = true;
+                break;
+            case SQLITE_BLOB:
+                f.m_type = FieldType::Blob;
+                d->typeKnown[i] = true;
+                break;
+            default:
+                break;
+            }
+        }
+        QVariant v = readValue(st, i, f.m_type);
+        if (row)
+            (*row)[i] = std::move(v);
+        else
+            f.m_value = std::move(v);
+    }
+    return true;
+}
+
+void Query::closeCursor()
+{
+    if (!d->active)
+        return;
+    if (d->db) {
+        d->db->statementCache().release(d->stmtSql, std::move(d->stmt));
+        d->db->detach(this);
+    }
+    d->stmt.reset();
+    d->db = nullptr;
+    d->adapted.reset();
+    d->active = false;
+    d->eof = true;
+    d->recNo = 0;
+    d->fields.clear();
+    d->typeKnown.clear();
+    d->rows.clear();
+    d->fetchedAll = false;
+    d->recordCount = -1;
+}
+
+void Query::close()
+{
+    if (!d->active)
+        return;
+    closeCursor();
+    if (afterClose)
+        afterClose(*this);
+}
+
+bool Query::active() const
+{
+    return d->active;
+}
+
+void Query::requireActive(const char *what) const
+{
+    if (!d->active)
+        throw DbError(QStringLiteral("%1: the query is not open").arg(QLatin1String(what)), d->errorText());
+}
+
+int Query::rowsAffected() const
+{
+    return d->rowsAffected;
+}
+
+void Query::execSql()
+{
+    close();
+    Database &db = connectedDatabase();
+    auto adapted = prepareRun(db);
+    d->rowsAffected = 0;
+    if (adapted->noop)
+        return;
+    sqlite3 *h = db.handle();
+    StatementCache &cache = db.statementCache();
+    d->sysdate = serverClock();
+    auto runOne = [&](const sql::AdaptedStatement &as) {
+        StatementPtr st = cache.acquire(h, as.sql, d->errorText());
+        bindAll(st.get(), as, adapted->sysdateSlot);
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+            cache.release(as.sql, std::move(st));
+            throw DbError(msg, d->errorText());
+        }
+        d->rowsAffected += sqlite3_changes(h);
+        cache.release(as.sql, std::move(st));
+    };
+    auto simple = [&](const QString &sqlText) {
+        StatementPtr st = cache.acquire(h, sqlText, sqlText);
+        const int rc = sqlite3_step(st.get());
+        cache.release(sqlText, std::move(st));
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlText);
+    };
+    if (!adapted->block || adapted->statements.size() == 1) {
+        runOne(adapted->statements.front());
+        return;
+    }
+    // A block is one statement for Oracle: all of it or none.
+    simple(QStringLiteral("SAVEPOINT EST03_BLOCK"));
+    try {
+        for (const auto &as : adapted->statements)
+            runOne(as);
+    } catch (...) {
+        try {
+            simple(QStringLiteral("ROLLBACK TO EST03_BLOCK"));
+            simple(QStringLiteral("RELEASE EST03_BLOCK"));
+        } catch (const DbError &) {
+            // the block's own error is the one to report
+        }
+        throw;
+    }
+    simple(QStringLiteral("RELEASE EST03_BLOCK"));
+}
+
+void Query::first()
+{
+    requireActive("first");
+    if (d->buffered) {
+        seek(1);
+        return;
+    }
+    if (d->recNo == 1 && !d->eof)
+        return;
+    // Moved past the first row: run the statement again (same bindings and clock).
+    sqlite3_reset(d->stmt.get());
+    d->recNo = 0;
+    d->eof = true;
+    if (stepRow()) {
+        d->recNo = 1;
+        d->eof = false;
+    }
+}
+
+void Query::next()
+{
+    requireActive("next");
+    if (d->eof)
+        return;
+    if (d->buffered) {
+        seek(d->recNo + 1);
+        return;
+    }
+    if (stepRow())
+        ++d->recNo;
+    else
+        d->eof = true;   // the fields keep the last row
+}
+
+bool Query::eof() const
+{
+    return !d->active || d->eof;
+}
+
+int Query::recNo() const
+{
+    return d->recNo;
+}
+
+// Buffered: fetches rows until there are n of them. False when there are fewer.
+bool Query::fetchTo(int n)
+{
+    while (int(d->rows.size()) < n && !d->fetchedAll) {
+        if (!d->stmt) {
+            d->fetchedAll = true;
+            break;
+        }
+        std::vector<QVariant> row;
+        if (!stepRow(&row)) {
+            d->fetchedAll = true;
+            // every row is kept: the statement can go back to the cache now
+            d->db->statementCache().release(d->stmtSql, std::move(d->stmt));
+            break;
+        }
+        d->rows.push_back(std::move(row));
+    }
+    return int(d->rows.size()) >= n;
+}
+
+int Query::recordCount()
+{
+    requireActive("recordCount");
+    if (d->recordCount >= 0)
+        return d->recordCount;
+    if (d->buffered) {
+        fetchTo(INT_MAX);
+        d->recordCount = int(d->rows.size());
+        return d->recordCount;
+    }
+    // Counted by a statement of its own, with the same bindings and clock value.
+    const sql::AdaptedStatement &as = d->adapted->statements.front();
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (") + as.sql + u')';
+    StatementCache &cache = d->db->statementCache();
+    StatementPtr st = cache.acquire(d->db->handle(), countSql, d->errorText());
+    bindAll(st.get(), as, d->adapted->sysdateSlot);
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(d->db->handle()));
+        cache.release(countSql, std::move(st));
+        throw DbError(msg, d->errorText());
+    }
+    d->recordCount = sqlite3_column_int(st.get(), 0);
+    cache.release(countSql, std::move(st));
+    return d->recordCount;
+}
+
+int Query::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+Field &Query::field(int index)
+{
+    if (index < 0 || index >= int(d->fields.size()))
+        throw DbError(QStringLiteral("Field index %1 out of range").arg(index), d->errorText());
+    return d->fields[index];
+}
+
+Field *Query::findField(const QString &name)
+{
+    for (Field &f : d->fields)
+        if (f.m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+Field &Query::fieldByName(const QString &name)
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw DbError(QStringLiteral("Field '%1' not found").arg(name), d->errorText());
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (const Field &f : d->fields)
+        names << f.m_name;
+    return names;
+}
+
+void Query::setBuffered(bool on)
+{
+    if (d->buffered == on)
+        return;
+    close();
+    d->buffered = on;
+}
+
+bool Query::buffered() const
+{
+    return d->buffered;
+}
+
+void Query::seek(int recNo)
+{
+    requireActive("seek");
+    if (!d->buffered)
+        throw DbError(QStringLiteral("seek: the query is not buffered"), d->errorText());
+    if (recNo < 1)
+        recNo = 1;
+    if (!fetchTo(recNo)) {
+        d->eof = true;   // past the last row: the fields keep the current one
+        return;
+    }
+    const auto &row = d->rows[recNo - 1];
+    for (size_t i = 0; i < d->fields.size(); ++i)
+        d->fields[i].m_value = row[i];
+    d->recNo = recNo;
+    d->eof = false;
+}
+
+QVariant Query::value(int row, int column)
+{
+    requireActive("value");
+    if (!d->buffered)
+        throw DbError(QStringLiteral("value: the query is not buffered"), d->errorText());
+    if (row < 0 || column < 0 || column >= int(d->fields.size()) || !fetchTo(row + 1))
+        return QVariant();
+    return d->rows[row][column];
+}
+
+} // namespace est03::db

@@ -1,0 +1,986 @@
+#include "platform/db/StatementAdapter.h"
+
+#include "platform/db/DbError.h"
+#include "plantdb/PlantDb.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <set>
+
+namespace est03::db::sql {
+
+namespace {
+
+// ------------------------------------------------------------------ token tree
+
+struct Node
+{
+    Token tok;
+    std::vector<Node> kids;   // content of a parenthesised group
+    bool group = false;
+};
+using Seq = std::vector<Node>;
+
+[[noreturn]] void fail(const QString &why)
+{
+    throw DbError(why);
+}
+
+Node word(const QString &text)
+{
+    Node n;
+    n.tok.kind = TokenKind::Word;
+    n.tok.text = text;
+    return n;
+}
+
+Node punct(const QString &text)
+{
+    Node n;
+    n.tok.kind = TokenKind::Punct;
+    n.tok.text = text;
+    return n;
+}
+
+Node groupOf(Seq kids)
+{
+    Node n;
+    n.group = true;
+    n.tok.kind = TokenKind::Punct;
+    n.tok.text = QStringLiteral("(");
+    n.kids = std::move(kids);
+    return n;
+}
+
+bool isWord(const Node &n, QLatin1String w)
+{
+    return !n.group && n.tok.isWord(w);
+}
+
+bool isPunct(const Node &n, QLatin1String p)
+{
+    return !n.group && n.tok.isPunct(p);
+}
+
+bool isWordAt(const Seq &s, qsizetype i, QLatin1String w)
+{
+    return i >= 0 && i < qsizetype(s.size()) && isWord(s[i], w);
+}
+
+bool isPunctAt(const Seq &s, qsizetype i, QLatin1String p)
+{
+    return i >= 0 && i < qsizetype(s.size()) && isPunct(s[i], p);
+}
+
+bool isGroupAt(const Seq &s, qsizetype i)
+{
+    return i >= 0 && i < qsizetype(s.size()) && s[i].group;
+}
+
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> k;
+        for (const char *w : {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "IS", "LIKE",
+                              "BETWEEN", "EXISTS", "CASE", "WHEN", "THEN", "ELSE", "AS", "ON",
+                              "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS",
+                              "NATURAL", "GROUP", "BY", "ORDER", "HAVING", "UNION", "ALL",
+                              "INTERSECT", "MINUS", "EXCEPT", "DISTINCT", "UNIQUE", "ASC", "DESC",
+                              "NULLS", "FIRST", "LAST", "ESCAPE", "PRIOR", "CONNECT", "START",
+                              "WITH", "INTO", "VALUES", "SET", "UPDATE", "DELETE", "INSERT",
+                              "USING", "OVER", "PARTITION", "ROWS", "RANGE", "LIMIT", "OFFSET",
+                              "FETCH", "FOR", "ANY", "SOME", "COLLATE", "WINDOW", "RETURNING"})
+            k.insert(QLatin1String(w));
+        return k;
+    }();
+    return set;
+}
+
+bool isKeyword(const Node &n)
+{
+    return !n.group && n.tok.kind == TokenKind::Word && keywords().contains(n.tok.text.toUpper());
+}
+
+// A node after which a binary operator may follow.
+bool endsOperand(const Node &n)
+{
+    if (n.group)
+        return true;
+    switch (n.tok.kind) {
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Param:
+    case TokenKind::Sysdate:
+    case TokenKind::QuotedIdent:
+        return true;
+    case TokenKind::Word:
+        return !isKeyword(n) || n.tok.isWord(QLatin1String("END"));
+    case TokenKind::Punct:
+        return false;
+    }
+    return false;
+}
+
+bool isName(const Node &n)
+{
+    return !n.group
+        && ((n.tok.kind == TokenKind::Word && !isKeyword(n)) || n.tok.kind == TokenKind::QuotedIdent);
+}
+
+Seq buildTree(const std::vector<Token> &tokens)
+{
+    std::vector<Seq> stack(1);
+    for (const Token &t : tokens) {
+        if (t.isPunct(QLatin1String("("))) {
+            stack.emplace_back();
+        } else if (t.isPunct(QLatin1String(")"))) {
+            if (stack.size() < 2)
+                fail(QStringLiteral("Unbalanced parentheses in the statement text"));
+            Seq kids = std::move(stack.back());
+            stack.pop_back();
+            stack.back().push_back(groupOf(std::move(kids)));
+        } else {
+            Node n;
+            n.tok = t;
+            stack.back().push_back(std::move(n));
+        }
+    }
+    if (stack.size() != 1)
+        fail(QStringLiteral("Unbalanced parentheses in the statement text"));
+    return std::move(stack.front());
+}
+
+std::vector<Seq> splitAt(const Seq &s, QLatin1String sep)
+{
+    std::vector<Seq> parts(1);
+    for (const Node &n : s) {
+        if (isPunct(n, sep))
+            parts.emplace_back();
+        else
+            parts.back().push_back(n);
+    }
+    return parts;
+}
+
+qsizetype matchingEnd(const Seq &s, qsizetype caseAt)
+{
+    int depth = 0;
+    for (qsizetype i = caseAt; i < qsizetype(s.size()); ++i) {
+        if (isWord(s[i], QLatin1String("CASE")))
+            ++depth;
+        else if (isWord(s[i], QLatin1String("END")) && --depth == 0)
+            return i;
+    }
+    fail(QStringLiteral("CASE without END in the statement text"));
+}
+
+qsizetype matchingCase(const Seq &s, qsizetype endAt)
+{
+    int depth = 0;
+    for (qsizetype i = endAt; i >= 0; --i) {
+        if (isWord(s[i], QLatin1String("END")))
+            ++depth;
+        else if (isWord(s[i], QLatin1String("CASE")) && --depth == 0)
+            return i;
+    }
+    fail(QStringLiteral("END without CASE in the statement text"));
+}
+
+// ------------------------------------------------------------------ rewriting
+
+class Rewriter
+{
+public:
+    Rewriter(Catalog &catalog) : m_catalog(catalog) {}
+
+    void rewrite(Seq &s)
+    {
+        for (Node &n : s) {
+            if (!n.group)
+                continue;
+            if (n.kids.size() == 1 && isPunct(n.kids.front(), QLatin1String("+")))
+                fail(QStringLiteral("Outer joins written with (+) are not supported: write the join "
+                                    "as LEFT JOIN ... ON"));
+            rewrite(n.kids);
+        }
+        names(s);
+        concatenations(s);
+        orderBy(s);
+    }
+
+private:
+    // Host names, pseudo-columns, literals and operators that read differently.
+    void names(Seq &s)
+    {
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            Node &n = s[i];
+            if (n.group)
+                continue;
+            const bool afterDot = isPunctAt(s, i - 1, QLatin1String("."));
+            if (n.tok.kind == TokenKind::String && n.tok.text.isEmpty()) {
+                s[i] = word(QStringLiteral("NULL"));   // Oracle's '' is NULL
+                continue;
+            }
+            if (n.tok.kind == TokenKind::Punct) {
+                if (n.tok.text == u"!=" || n.tok.text == u"^=" || n.tok.text == u"~=")
+                    n.tok.text = QStringLiteral("<>");
+                continue;
+            }
+            if (n.tok.kind != TokenKind::Word || afterDot)
+                continue;
+            const QString up = n.tok.text.toUpper();
+            const bool callFollows = isGroupAt(s, i + 1);
+            const bool dotFollows = isPunctAt(s, i + 1, QLatin1String("."));
+            if (plantdb::isHostSchema(up) && dotFollows && i + 2 < qsizetype(s.size())
+                && isName(s[i + 2])) {
+                hostName(s, i);
+                continue;
+            }
+            if (up == u"SYSDATE" && !callFollows && !dotFollows) {
+                n.tok.kind = TokenKind::Sysdate;
+            } else if (up == u"USER" && !callFollows && !dotFollows) {
+                s.insert(s.begin() + i + 1, groupOf({}));
+            } else if (up == u"MINUS") {
+                n.tok.text = QStringLiteral("EXCEPT");
+            } else if (up == u"UNIQUE" && isWordAt(s, i - 1, QLatin1String("SELECT"))) {
+                n.tok.text = QStringLiteral("DISTINCT");
+            } else if ((up == u"DATE" || up == u"TIMESTAMP") && i + 1 < qsizetype(s.size())
+                       && !s[i + 1].group && s[i + 1].tok.kind == TokenKind::String) {
+                dateLiteral(s, i, up == u"TIMESTAMP");
+            }
+        }
+    }
+
+    static QString partName(const Node &n)
+    {
+        if (n.tok.kind == TokenKind::QuotedIdent)
+            return n.tok.text.mid(1, n.tok.text.size() - 2);
+        return n.tok.text;
+    }
+
+    // SCHEMA.OBJECT, SCHEMA.OBJECT.COLUMN, SCHEMA.PACKAGE.ROUTINE, SCHEMA.ROUTINE
+    void hostName(Seq &s, qsizetype i)
+    {
+        const QString schema = s[i].tok.text;
+        const QString second = partName(s[i + 2]);
+        const bool three = isPunctAt(s, i + 3, QLatin1String(".")) && i + 4 < qsizetype(s.size())
+                           && isName(s[i + 4]);
+        const QString relation = plantdb::objectName({schema, second});
+        if (m_catalog.isRelation(relation)) {
+            // a table or view, possibly followed by ".COLUMN" that stays as it is
+            s.erase(s.begin() + i + 1, s.begin() + i + 3);
+            s[i] = word(relation);
+            return;
+        }
+        QStringList parts{schema, second};
+        qsizetype last = i + 2;
+        if (three) {
+            parts << partName(s[i + 4]);
+            last = i + 4;
+        }
+        s.erase(s.begin() + i + 1, s.begin() + last + 1);
+        s[i] = word(plantdb::objectName(parts));
+        // a routine without arguments may be written without parentheses
+        if (!isGroupAt(s, i + 1))
+            s.insert(s.begin() + i + 1, groupOf({}));
+    }
+
+    static void dateLiteral(Seq &s, qsizetype i, bool timestamp)
+    {
+        const QString text = s[i + 1].tok.text.trimmed();
+        QDateTime dt;
+        if (timestamp) {
+            dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        } else {
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (!dt.isValid())
+            fail(QStringLiteral("Invalid date literal '%1'").arg(text));
+        Node n;
+        n.tok.kind = TokenKind::Number;
+        n.tok.text = QString::number(plantdb::toDayCount(dt), 'g', 17);
+        s.erase(s.begin() + i + 1);
+        s[i] = std::move(n);
+    }
+
+    // Oracle's || takes NULL as empty text: a chain becomes ORA_CONCAT(a, b, ...).
+    // || binds tighter than any other binary operator.
+    void concatenations(Seq &s)
+    {
+        for (qsizetype k = 0; k < qsizetype(s.size()); ++k) {
+            if (!isPunct(s[k], QLatin1String("||")))
+                continue;
+            const qsizetype start = operandStart(s, k);
+            std::vector<Seq> operands;
+            operands.emplace_back(s.begin() + start, s.begin() + k);
+            qsizetype pos = k;
+            while (pos < qsizetype(s.size()) && isPunct(s[pos], QLatin1String("||"))) {
+                const qsizetype end = operandEnd(s, pos + 1);
+                operands.emplace_back(s.begin() + pos + 1, s.begin() + end);
+                pos = end;
+            }
+            Seq args;
+            for (size_t a = 0; a < operands.size(); ++a) {
+                if (a > 0)
+                    args.push_back(punct(QStringLiteral(",")));
+                args.insert(args.end(), operands[a].begin(), operands[a].end());
+            }
+            s.erase(s.begin() + start, s.begin() + pos);
+            s.insert(s.begin() + start, {word(QStringLiteral("ORA_CONCAT")), groupOf(std::move(args))});
+            k = start + 1;
+        }
+    }
+
+    static qsizetype dottedStart(const Seq &s, qsizetype p)
+    {
+        while (p >= 2 && isPunct(s[p - 1], QLatin1String(".")) && isName(s[p - 2]))
+            p -= 2;
+        return p;
+    }
+
+    static qsizetype operandStart(const Seq &s, qsizetype k)
+    {
+        const qsizetype p = k - 1;
+        if (p < 0)
+            fail(QStringLiteral("Operator || without a left operand"));
+        const Node &n = s[p];
+        qsizetype start = -1;
+        if (n.group) {
+            start = p;
+            if (p >= 1 && isName(s[p - 1]))
+                start = dottedStart(s, p - 1);
+        } else if (isWord(n, QLatin1String("END"))) {
+            start = matchingCase(s, p);
+        } else if (isName(n)) {
+            start = dottedStart(s, p);
+        } else if (isWord(n, QLatin1String("NULL")) || n.tok.kind == TokenKind::String
+                   || n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Param
+                   || n.tok.kind == TokenKind::Sysdate) {
+            start = p;
+        } else {
+            fail(QStringLiteral("Cannot read the left operand of || near '%1'").arg(n.tok.text));
+        }
+        while (start >= 1
+               && (isPunct(s[start - 1], QLatin1String("-")) || isPunct(s[start - 1], QLatin1String("+")))
+               && (start < 2 || !endsOperand(s[start - 2])))
+            --start;
+        return start;
+    }
+
+    static qsizetype operandEnd(const Seq &s, qsizetype j)
+    {
+        qsizetype p = j;
+        const qsizetype size = s.size();
+        while (p < size && (isPunct(s[p], QLatin1String("-")) || isPunct(s[p], QLatin1String("+"))))
+            ++p;
+        if (p >= size)
+            fail(QStringLiteral("Operator || without a right operand"));
+        const Node &n = s[p];
+        if (n.group)
+            return p + 1;
+        if (isWord(n, QLatin1String("CASE")))
+            return matchingEnd(s, p) + 1;
+        if (isName(n)) {
+            ++p;
+            while (p + 1 < size && isPunct(s[p], QLatin1String(".")) && isName(s[p + 1]))
+                p += 2;
+            if (p < size && s[p].group)
+                ++p;
+            return p;
+        }
+        if (isWord(n, QLatin1String("NULL")) || n.tok.kind == TokenKind::String
+            || n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Param
+            || n.tok.kind == TokenKind::Sysdate)
+            return p + 1;
+        fail(QStringLiteral("Cannot read the right operand of || near '%1'").arg(n.tok.text));
+    }
+
+    // Oracle sorts NULLs last in ascending and first in descending order.
+    static void orderBy(Seq &s)
+    {
+        static const QSet<QString> enders = [] {
+            QSet<QString> e;
+            for (const char *w : {"LIMIT", "OFFSET", "FETCH", "FOR", "ROWS", "RANGE", "GROUPS",
+                                  "UNION", "INTERSECT", "EXCEPT", "MINUS"})
+                e.insert(QLatin1String(w));
+            return e;
+        }();
+        for (qsizetype i = 0; i + 1 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("ORDER")) || !isWord(s[i + 1], QLatin1String("BY")))
+                continue;
+            qsizetype termStart = i + 2;
+            qsizetype p = termStart;
+            auto finishTerm = [&](qsizetype end) {
+                bool hasNulls = false;
+                for (qsizetype t = termStart; t < end; ++t)
+                    hasNulls = hasNulls || isWord(s[t], QLatin1String("NULLS"));
+                if (hasNulls || end == termStart)
+                    return end;
+                const bool desc = isWord(s[end - 1], QLatin1String("DESC"));
+                s.insert(s.begin() + end,
+                         {word(QStringLiteral("NULLS")), word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST"))});
+                return end + 2;
+            };
+            for (;;) {
+                const bool atEnd = p >= qsizetype(s.size()) || isPunct(s[p], QLatin1String(";"))
+                                   || (!s[p].group && s[p].tok.kind == TokenKind::Word
+                                       && enders.contains(s[p].tok.text.toUpper()));
+                if (atEnd) {
+                    p = finishTerm(p);
+                    break;
+                }
+                if (isPunct(s[p], QLatin1String(","))) {
+                    p = finishTerm(p);
+                    termStart = ++p;
+                    continue;
+                }
+                ++p;
+            }
+            i = p - 1;
+        }
+    }
+
+    Catalog &m_catalog;
+};
+
+// ------------------------------------------------------------------ date kinds
+
+struct SelectInfo
+{
+    QStringList names;
+    std::vector<DateKind> kinds;
+    bool star = false;
+};
+
+struct Source
+{
+    QString alias;
+    QString relation;
+    std::shared_ptr<SelectInfo> sub;
+};
+
+class Typer
+{
+public:
+    explicit Typer(Catalog &catalog) : m_catalog(catalog) {}
+
+    SelectInfo select(const Seq &s, const QHash<QString, std::shared_ptr<SelectInfo>> &outerCtes = {})
+    {
+        SelectInfo info;
+        QHash<QString, std::shared_ptr<SelectInfo>> ctes = outerCtes;
+        qsizetype i = 0;
+        if (isWordAt(s, 0, QLatin1String("WITH"))) {
+            i = 1;
+            if (isWordAt(s, i, QLatin1String("RECURSIVE")))
+                ++i;
+            while (i < qsizetype(s.size()) && isName(s[i])) {
+                const QString name = s[i].tok.text.toUpper();
+                ++i;
+                if (isGroupAt(s, i) && !isWordAt(s, i - 1, QLatin1String("AS")))
+                    ++i;   // column list
+                if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
+                    break;
+                ctes.insert(name, std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes)));
+                i += 2;
+                if (!isPunctAt(s, i, QLatin1String(",")))
+                    break;
+                ++i;
+            }
+        }
+        if (!isWordAt(s, i, QLatin1String("SELECT"))) {
+            info.star = true;
+            return info;
+        }
+        ++i;
+        if (isWordAt(s, i, QLatin1String("DISTINCT")) || isWordAt(s, i, QLatin1String("ALL")))
+            ++i;
+        qsizetype from = i;
+        while (from < qsizetype(s.size()) && !isWord(s[from], QLatin1String("FROM")))
+            ++from;
+        const std::vector<Seq> items = splitAt(Seq(s.begin() + i, s.begin() + from), QLatin1String(","));
+        const std::vector<Source> scope = sources(s, from + 1, ctes);
+        for (const Seq &item : items) {
+            if (item.empty() || isPunct(item.back(), QLatin1String("*"))) {
+                info.star = true;
+                continue;
+            }
+            QString alias;
+            Seq expr = item;
+            if (item.size() >= 2 && isName(item.back())
+                && (isWord(item[item.size() - 2], QLatin1String("AS")) || endsOperand(item[item.size() - 2]))) {
+                const Node &a = item.back();
+                alias = a.tok.kind == TokenKind::QuotedIdent ? a.tok.text.mid(1, a.tok.text.size() - 2)
+                                                            : a.tok.text.toUpper();
+                expr.pop_back();
+                if (isWord(expr.back(), QLatin1String("AS")))
+                    expr.pop_back();
+            }
+            if (alias.isEmpty() && !expr.empty() && isName(expr.back()))
+                alias = expr.back().tok.text.toUpper();
+            info.names << alias;
+            info.kinds.push_back(kindOf(expr, scope));
+        }
+        return info;
+    }
+
+private:
+    std::vector<Source> sources(const Seq &s, qsizetype i,
+                                const QHash<QString, std::shared_ptr<SelectInfo>> &ctes)
+    {
+        static const QSet<QString> enders = [] {
+            QSet<QString> e;
+            for (const char *w : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT",
+                                  "MINUS", "CONNECT", "START", "WINDOW", "LIMIT"})
+                e.insert(QLatin1String(w));
+            return e;
+        }();
+        static const QSet<QString> joins = [] {
+            QSet<QString> e;
+            for (const char *w : {"LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "JOIN"})
+                e.insert(QLatin1String(w));
+            return e;
+        }();
+        std::vector<Source> out;
+        bool expectSource = true;
+        for (; i < qsizetype(s.size()); ++i) {
+            const Node &n = s[i];
+            const QString up = n.group ? QString() : n.tok.text.toUpper();
+            if (!n.group && n.tok.kind == TokenKind::Word && enders.contains(up))
+                break;
+            if (isPunct(n, QLatin1String(",")) || (!n.group && n.tok.kind == TokenKind::Word && joins.contains(up))) {
+                expectSource = true;
+                continue;
+            }
+            if (!expectSource)
+                continue;
+            expectSource = false;
+            Source src;
+            if (n.group) {
+                if (isWordAt(n.kids, 0, QLatin1String("SELECT")) || isWordAt(n.kids, 0, QLatin1String("WITH")))
+                    src.sub = std::make_shared<SelectInfo>(select(n.kids, ctes));
+            } else if (isName(n)) {
+                src.relation = n.tok.text.toUpper();
+                src.alias = src.relation;
+                if (auto it = ctes.constFind(src.relation); it != ctes.constEnd())
+                    src.sub = *it;
+            } else {
+                continue;
+            }
+            qsizetype a = i + 1;
+            if (isWordAt(s, a, QLatin1String("AS")))
+                ++a;
+            if (a < qsizetype(s.size()) && isName(s[a])) {
+                src.alias = s[a].tok.text.toUpper();
+                i = a;
+            }
+            out.push_back(std::move(src));
+        }
+        return out;
+    }
+
+    DateKind column(const std::vector<Source> &scope, const QString &qualifier, const QString &name)
+    {
+        const QString col = name.toUpper();
+        for (const Source &src : scope) {
+            if (!qualifier.isEmpty() && src.alias != qualifier.toUpper())
+                continue;
+            if (src.sub) {
+                const qsizetype idx = src.sub->names.indexOf(col);
+                if (idx >= 0)
+                    return src.sub->kinds[idx];
+            } else if (!src.relation.isEmpty()) {
+                const QString decl = m_catalog.columnType(src.relation, col);
+                if (!decl.isEmpty())
+                    return dateKindOfDeclType(decl);
+            }
+            if (!qualifier.isEmpty())
+                break;
+        }
+        return DateKind::None;
+    }
+
+    static DateKind firstOf(std::initializer_list<DateKind> kinds)
+    {
+        for (DateKind k : kinds)
+            if (k != DateKind::None)
+                return k;
+        return DateKind::None;
+    }
+
+    DateKind kindOf(const Seq &e, const std::vector<Source> &scope)
+    {
+        if (e.empty())
+            return DateKind::None;
+        if (e.size() == 1) {
+            const Node &n = e.front();
+            if (n.group) {
+                if (isWordAt(n.kids, 0, QLatin1String("SELECT")) || isWordAt(n.kids, 0, QLatin1String("WITH"))) {
+                    const SelectInfo sub = select(n.kids);
+                    return sub.kinds.empty() ? DateKind::None : sub.kinds.front();
+                }
+                return kindOf(n.kids, scope);
+            }
+            if (n.tok.kind == TokenKind::Sysdate)
+                return DateKind::DateTime;
+            if (isName(n))
+                return column(scope, QString(), n.tok.text);
+            return DateKind::None;
+        }
+        if (e.size() == 3 && isName(e[0]) && isPunct(e[1], QLatin1String(".")) && isName(e[2]))
+            return column(scope, e[0].tok.text, e[2].tok.text);
+        if (e.size() == 2 && isName(e[0]) && e[1].group)
+            return call(e[0].tok.text.toUpper(), splitAt(e[1].kids, QLatin1String(",")), scope);
+        if (isWord(e.front(), QLatin1String("CASE")) && isWord(e.back(), QLatin1String("END")))
+            return caseKind(e, scope);
+        return arithmetic(e, scope);
+    }
+
+    DateKind call(const QString &fn, const std::vector<Seq> &args, const std::vector<Source> &scope)
+    {
+        if (fn == u"TO_DATE")
+            return DateKind::Date;
+        if (fn == u"SYSDATE")
+            return DateKind::DateTime;
+        if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
+            && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))
+            return dateKindOfDeclType(args[0].back().tok.text);
+        if (args.empty())
+            return DateKind::None;
+        if (fn == u"TRUNC" || fn == u"ROUND")
+            return kindOf(args[0], scope) == DateKind::None ? DateKind::None : DateKind::Date;
+        if (fn == u"MIN" || fn == u"MAX" || fn == u"ADD_MONTHS" || fn == u"LAST_DAY" || fn == u"NEXT_DAY")
+            return kindOf(args[0], scope);
+        if (fn == u"NVL" || fn == u"COALESCE" || fn == u"GREATEST" || fn == u"LEAST") {
+            for (const Seq &a : args)
+                if (DateKind k = kindOf(a, scope); k != DateKind::None)
+                    return k;
+            return DateKind::None;
+        }
+        if (fn == u"DECODE") {
+            for (size_t r = 2; r < args.size(); r += 2)
+                if (DateKind k = kindOf(args[r], scope); k != DateKind::None)
+                    return k;
+            if (args.size() >= 4 && args.size() % 2 == 0)
+                return kindOf(args.back(), scope);
+        }
+        return DateKind::None;
+    }
+
+    DateKind caseKind(const Seq &e, const std::vector<Source> &scope)
+    {
+        int depth = 0;
+        Seq part;
+        bool collecting = false;
+        for (const Node &n : e) {
+            if (isWord(n, QLatin1String("CASE")) && depth++ > 0) {
+                part.push_back(n);
+                continue;
+            }
+            if (isWord(n, QLatin1String("END")) && --depth > 0) {
+                part.push_back(n);
+                continue;
+            }
+            if (depth == 1 && (isWord(n, QLatin1String("WHEN")) || isWord(n, QLatin1String("ELSE"))
+                               || isWord(n, QLatin1String("THEN")) || isWord(n, QLatin1String("END")))) {
+                if (collecting)
+                    if (DateKind k = kindOf(part, scope); k != DateKind::None)
+                        return k;
+                part.clear();
+                collecting = isWord(n, QLatin1String("THEN")) || isWord(n, QLatin1String("ELSE"));
+                continue;
+            }
+            if (collecting)
+                part.push_back(n);
+        }
+        return DateKind::None;
+    }
+
+    static bool hasParam(const Seq &e)
+    {
+        for (const Node &n : e)
+            if (n.group ? hasParam(n.kids) : n.tok.kind == TokenKind::Param)
+                return true;
+        return false;
+    }
+
+    // date + n and date - n are dates; date - date is a number.
+    DateKind arithmetic(const Seq &e, const std::vector<Source> &scope)
+    {
+        std::vector<std::pair<int, Seq>> terms{{1, {}}};
+        for (size_t i = 0; i < e.size(); ++i) {
+            const Node &n = e[i];
+            const bool sign = isPunct(n, QLatin1String("+")) || isPunct(n, QLatin1String("-"));
+            if (sign && i > 0 && endsOperand(e[i - 1])) {
+                terms.push_back({isPunct(n, QLatin1String("-")) ? -1 : 1, {}});
+                continue;
+            }
+            if (!n.group && n.tok.kind == TokenKind::Punct && !sign && !n.tok.isPunct(QLatin1String(".")))
+                return DateKind::None;
+            if (isKeyword(n) && !isWord(n, QLatin1String("CASE")) && !isWord(n, QLatin1String("END")))
+                return DateKind::None;
+            terms.back().second.push_back(n);
+        }
+        if (terms.size() < 2)
+            return DateKind::None;
+        int balance = 0;
+        DateKind kind = DateKind::None;
+        for (const auto &[sign, t] : terms) {
+            const DateKind k = kindOf(t, scope);
+            if (k == DateKind::None) {
+                // date - :P may be a number of days or a date: the text does not tell
+                if (sign < 0 && hasParam(t))
+                    return DateKind::None;
+                continue;
+            }
+            if (sign < 0 || kind != DateKind::None)
+                return DateKind::None;
+            balance += sign;
+            kind = k;
+        }
+        return balance == 1 ? kind : DateKind::None;
+    }
+
+    Catalog &m_catalog;
+};
+
+// ------------------------------------------------------------------ emitting
+
+class Emitter
+{
+public:
+    Emitter(int sysdateSlot) : m_sysdateSlot(sysdateSlot) {}
+
+    AdaptedStatement statement(const Seq &s)
+    {
+        AdaptedStatement st;
+        QString out;
+        emitSeq(s, out, st);
+        st.sql = out;
+        std::set<int> unique(st.params.begin(), st.params.end());
+        st.params.assign(unique.begin(), unique.end());
+        return st;
+    }
+
+private:
+    void emitSeq(const Seq &s, QString &out, AdaptedStatement &st)
+    {
+        const Node *prev = nullptr;
+        for (const Node &n : s) {
+            if (prev && needsSpace(*prev, n))
+                out += u' ';
+            if (n.group) {
+                out += u'(';
+                emitSeq(n.kids, out, st);
+                out += u')';
+            } else {
+                out += text(n.tok, st);
+            }
+            prev = &n;
+        }
+    }
+
+    static bool needsSpace(const Node &prev, const Node &n)
+    {
+        if (!prev.group && (prev.tok.isPunct(QLatin1String(".")) || prev.tok.isPunct(QLatin1String("("))))
+            return false;
+        if (!n.group && (n.tok.isPunct(QLatin1String(".")) || n.tok.isPunct(QLatin1String(","))
+                         || n.tok.isPunct(QLatin1String(")")) || n.tok.isPunct(QLatin1String(";"))))
+            return false;
+        if (n.group && !prev.group && (prev.tok.kind == TokenKind::Word && !isKeyword(prev)))
+            return false;   // a call
+        return true;
+    }
+
+    QString text(const Token &t, AdaptedStatement &st)
+    {
+        switch (t.kind) {
+        case TokenKind::Word: {
+            const QString up = t.text.toUpper();
+            if (up.contains(u'#'))
+                return u'"' + up + u'"';
+            return up;
+        }
+        case TokenKind::QuotedIdent:
+        case TokenKind::Number:
+        case TokenKind::Punct:
+            return t.text;
+        case TokenKind::String: {
+            QString v = t.text;
+            v.replace(u'\'', QStringLiteral("''"));
+            return u'\'' + v + u'\'';
+        }
+        case TokenKind::Param:
+            st.params.push_back(t.param);
+            return u'?' + QString::number(t.param + 1);
+        case TokenKind::Sysdate:
+            st.usesSysdate = true;
+            return u'?' + QString::number(m_sysdateSlot);
+        }
+        return t.text;
+    }
+
+    int m_sysdateSlot;
+};
+
+// ------------------------------------------------------------------ statements
+
+void checkTokens(const std::vector<Token> &tokens)
+{
+    static const QSet<QString> allowed = [] {
+        QSet<QString> a;
+        for (const char *p : {"(", ")", ",", ".", ";", "+", "-", "*", "/", "=", "<", ">", "<=", ">=",
+                              "<>", "!=", "^=", "~=", "||"})
+            a.insert(QLatin1String(p));
+        return a;
+    }();
+    for (const Token &t : tokens) {
+        if (t.kind != TokenKind::Punct || allowed.contains(t.text))
+            continue;
+        if (t.text == u":")
+            fail(QStringLiteral("A literal colon (\"::\") outside strings and comments cannot be run"));
+        if (t.text == u":=")
+            fail(QStringLiteral("PL/SQL assignments (:=) are not supported"));
+        if (t.text == u"@")
+            fail(QStringLiteral("Database links (@) are not supported"));
+        fail(QStringLiteral("Unexpected '%1' in the statement text").arg(t.text));
+    }
+}
+
+AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool withKinds)
+{
+    if (s.empty())
+        fail(QStringLiteral("Empty statement"));
+    Rewriter(catalog).rewrite(s);
+    if (isWord(s.front(), QLatin1String("DELETE")) && !isWordAt(s, 1, QLatin1String("FROM")))
+        s.insert(s.begin() + 1, word(QStringLiteral("FROM")));
+    AdaptedStatement st = Emitter(sysdateSlot).statement(s);
+    if (withKinds && (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))) {
+        const SelectInfo info = Typer(catalog).select(s);
+        if (!info.star)
+            st.columnKinds = info.kinds;
+    }
+    return st;
+}
+
+void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out)
+{
+    // BEGIN body END [label] [;]
+    qsizetype end = qsizetype(s.size()) - 1;
+    if (end >= 0 && isPunct(s[end], QLatin1String(";")))
+        --end;
+    if (end >= 1 && !isWord(s[end], QLatin1String("END")) && isWord(s[end - 1], QLatin1String("END")))
+        --end;   // END label
+    if (end < 1 || !isWord(s[end], QLatin1String("END")))
+        fail(QStringLiteral("BEGIN without END in the statement text"));
+    const Seq body(s.begin() + 1, s.begin() + end);
+    for (const Seq &part : splitAt(body, QLatin1String(";"))) {
+        if (part.empty())
+            continue;
+        const QString first = part.front().group ? QString() : part.front().tok.text.toUpper();
+        if (part.size() == 1 && first == u"NULL")
+            continue;
+        if (first == u"INSERT" || first == u"UPDATE" || first == u"DELETE") {
+            out.statements.push_back(plainStatement(part, catalog, out.sysdateSlot, false));
+            continue;
+        }
+        static const QSet<QString> unsupported = [] {
+            QSet<QString> u;
+            for (const char *w : {"BEGIN", "DECLARE", "IF", "FOR", "WHILE", "LOOP", "EXCEPTION", "COMMIT",
+                                  "ROLLBACK", "SELECT", "RETURN", "RAISE", "EXECUTE", "END", "NULL"})
+                u.insert(QLatin1String(w));
+            return u;
+        }();
+        Seq call = part;
+        Rewriter(catalog).rewrite(call);
+        const bool isCall = !call.front().group && call.front().tok.kind == TokenKind::Word
+                            && !unsupported.contains(first)
+                            && (call.size() == 1 || (call.size() == 2 && call[1].group));
+        if (!isCall)
+            fail(QStringLiteral("Only calls of stored routines, INSERT, UPDATE and DELETE can stand "
+                                "inside BEGIN ... END"));
+        if (call.size() == 1)
+            call.push_back(groupOf({}));
+        call.insert(call.begin(), word(QStringLiteral("SELECT")));
+        out.statements.push_back(Emitter(out.sysdateSlot).statement(call));
+    }
+}
+
+} // namespace
+
+DateKind dateKindOfDeclType(const QString &declType)
+{
+    const QString up = declType.toUpper();
+    if (up.contains(u"TIMESTAMP") || up.contains(u"DATETIME"))
+        return DateKind::DateTime;
+    if (up.contains(u"DATE"))
+        return DateKind::Date;
+    return DateKind::None;
+}
+
+AdaptedText adapt(const LexedText &text, Catalog &catalog)
+{
+    if (!text.error.isEmpty())
+        fail(text.error);
+    AdaptedText out;
+    out.sysdateSlot = int(text.paramNames.size()) + 1;
+    const std::vector<Token> &tokens = text.tokens;
+    if (tokens.empty())
+        fail(QStringLiteral("Empty statement"));
+
+    // SQLite has no roles: enabling one is a no-op. Checked before anything else so that
+    // the password never reaches a message.
+    if (tokens.size() >= 2 && tokens[0].isWord(QLatin1String("SET")) && tokens[1].isWord(QLatin1String("ROLE"))) {
+        out.noop = true;
+        return out;
+    }
+    checkTokens(tokens);
+    Seq s = buildTree(tokens);
+
+    if (isWord(s.front(), QLatin1String("DECLARE")))
+        fail(QStringLiteral("PL/SQL blocks with declarations are not supported"));
+    if (isWord(s.front(), QLatin1String("BEGIN"))) {
+        out.block = true;
+        blockStatements(s, catalog, out);
+        if (out.statements.empty())
+            out.noop = true;
+        return out;
+    }
+
+    std::vector<Seq> parts = splitAt(s, QLatin1String(";"));
+    while (parts.size() > 1 && parts.back().empty())
+        parts.pop_back();
+    if (parts.size() > 2 || (parts.size() == 2 && !parts.back().empty()))
+        fail(QStringLiteral("A statement text holds one statement, or a BEGIN ... END block"));
+    out.statements.push_back(plainStatement(std::move(parts.front()), catalog, out.sysdateSlot, true));
+    return out;
+}
+
+QString statementForError(const QString &text)
+{
+    // Mask what follows IDENTIFIED BY; a quoted password is masked as a whole.
+    const QString upper = text.toUpper();
+    qsizetype at = upper.indexOf(QLatin1String("IDENTIFIED"));
+    if (at < 0)
+        return text;
+    const qsizetype by = upper.indexOf(QLatin1String("BY"), at + 10);
+    if (by < 0)
+        return text.left(at + 10) + QStringLiteral(" ***");
+    qsizetype start = by + 2;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    qsizetype end = start;
+    if (end < text.size() && text[end] == u'"') {
+        const qsizetype close = text.indexOf(u'"', end + 1);
+        end = close < 0 ? text.size() : close + 1;
+    } else {
+        while (end < text.size() && !text[end].isSpace() && text[end] != u';')
+            ++end;
+    }
+    return text.left(start) + QStringLiteral("***") + statementForError(text.mid(end));
+}
+
+} // namespace est03::db::sql
