@@ -6,6 +6,7 @@
 #include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -56,6 +57,27 @@ std::optional<QString> textOf(sqlite3_value *v)
     }
 }
 
+// Plain ASCII numbers ("123", "-1.5") without going through QString: the stock queries
+// convert every label's product code.
+std::optional<double> fastNumber(sqlite3_value *v, const NumericChars &nls)
+{
+    if (nls.decimal != u'.')
+        return std::nullopt;
+    const char *b = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const char *e = b + sqlite3_value_bytes(v);
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
+    if (b == e || *b == '+')
+        return std::nullopt;
+    double out = 0;
+    const auto [ptr, ec] = std::from_chars(b, e, out);
+    if (ec != std::errc() || ptr != e)
+        return std::nullopt;
+    return out;
+}
+
 // The value as a number; text must hold a number. *bad is set for text that does not.
 std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
 {
@@ -68,9 +90,11 @@ std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *
     case SQLITE_FLOAT:
         return sqlite3_value_double(v);
     default: {
-        const QString s = rawText(v);
-        if (s.isEmpty())
+        if (sqlite3_value_bytes(v) == 0)
             return std::nullopt;
+        if (auto fast = fastNumber(v, nls))
+            return fast;
+        const QString s = rawText(v);
         auto n = parseNumber(s, nls);
         if (!n)
             *bad = true;
@@ -212,7 +236,8 @@ void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
 
 void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, stateOf(ctx).user);
+    const QByteArray &user = stateOf(ctx).userUtf8();
+    sqlite3_result_text(ctx, user.constData(), int(user.size()), SQLITE_TRANSIENT);
 }
 
 void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -276,6 +301,12 @@ void fnToNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (isNumeric(argv[0])) {
         sqlite3_result_value(ctx, argv[0]);
         return;
+    }
+    if (argc == 1) {
+        if (auto fast = fastNumber(argv[0], st.nls)) {
+            resultNumber(ctx, *fast);
+            return;
+        }
     }
     QString text = rawText(argv[0]);
     NumericChars nls = st.nls;

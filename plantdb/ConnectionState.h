@@ -29,12 +29,24 @@ struct ConnectionState
 {
     qint64 company = 1;
     QString user;
+    const QByteArray &userUtf8()
+    {
+        if (m_userUtf8Of != user) {
+            m_userUtf8 = user.toUtf8();
+            m_userUtf8Of = user;
+        }
+        return m_userUtf8;
+    }
     QString nlsDateFormat = QStringLiteral("DD-MON-RR");
     NumericChars nls;
     // SYSDATE is read once per statement: the trace hook clears it when a statement starts.
     bool clockValid = false;
     double clockDays = 0;
     std::vector<PendingInconsistency> pending;
+
+private:
+    QString m_userUtf8Of;
+    QByteArray m_userUtf8;
 };
 
 // The state of the connection, created on first use; it lives until the connection closes.

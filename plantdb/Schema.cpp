@@ -34,19 +34,27 @@ QStringList labelColumnNames()
     return names;
 }
 
+namespace {
+
+QString stockIndexTail()
+{
+    QStringList cols = labelColumnNames();
+    for (const char *lead : {"ID", "EXPEDIDO", "CANCELADO", "TIPO", "SEQUENCIAL_PRODUTO"})
+        cols.removeAll(QLatin1String(lead));
+    return cols.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QStringList indexStatements()
 {
     return {
-        // The live stock: boxes and hung pieces still in the plant, with every column the
-        // stock queries read, so that they never touch the table.
+        // The live stock: in-stock labels lie together, by type and product, and the index holds
+        // every column of the label, so stock queries and tag lists of one product never touch
+        // the table.
         QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_ESTOQUE ON KELDA_PCP__LOTE_ENTRADA "
-                       "(EXPEDIDO, CANCELADO, TIPO, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, ID_CAMARA, "
-                       "TIPO_CLASSIFICACAO, CODIGO_PRODUTO, DATA_PRODUCAO, CODIGO_SIF, BLOQUEADO, "
-                       "LIBERADO_ENTRADA, LIBERADO_SAIDA, SEQUENCIAL_LINHA, ID_ORDEM_VENDA, ID_TIPO_CONSERVACAO, "
-                       "ESPECIE_MOVIMENTO, PESO, QUANTIDADE, DATA_ETIQUETA, DATA_VALIDADE, NUMERO_CAIXA)"),
-        // Tag lists of one product.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_PRODUTO ON KELDA_PCP__LOTE_ENTRADA "
-                       "(SEQUENCIAL_PRODUTO, EXPEDIDO, CANCELADO, DATA_PRODUCAO)"),
+                       "(EXPEDIDO, CANCELADO, TIPO, SEQUENCIAL_PRODUTO, %1)")
+            .arg(stockIndexTail()),
         QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_DATA ON KELDA_PCP__LOTE_ENTRADA "
                        "(DATA_PRODUCAO)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_MOV_LOTE ON "
