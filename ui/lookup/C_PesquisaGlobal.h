@@ -12,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
-class QToolBar;
 class QToolButton;
 
 namespace est03::db {
@@ -20,6 +19,8 @@ class Query;
 }
 namespace est03::ui {
 class DBGrid;
+class SpeedButton;
+class ToolBarPanel;
 }
 
 // The oldest single-choice lookup: the caller fills Query itself (its text and, when
@@ -31,10 +32,9 @@ public:
     explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
     ~TF_PesquisaGlobal() override;
 
-    QWidget *Panel_ToolBar;
-    QToolBar *ToolBar1;
-    QToolButton *B_OK;
-    QToolButton *B_Cancela;
+    est03::ui::ToolBarPanel *Panel_ToolBar;
+    est03::ui::SpeedButton *B_OK;
+    est03::ui::SpeedButton *B_Cancela;
     QFrame *Panel1;
     QLabel *Label1;
     QRadioButton *RadioButton1;   // "Conteúdo"
@@ -68,6 +68,7 @@ protected:
 
 private:
     void setSearchParameter();
+    bool isInSearchPanel(QObject *o) const;
     QVariantList m_results;
     std::unique_ptr<est03::db::Query> m_query;
 };

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QSortFilterProxyModel;
@@ -78,9 +79,11 @@ private:
     enum class Tick { Set, Clear, Invert };
     void changeTicks(Tick how);
     void tickCurrentAndConfirm();
+    void setBaseText();
     void configureColumns();
+    void applyColumns();
     void initTicksFromQuery();
-    std::optional<QStringList> collectResult() const;
+    void collectResult(QStringList &list) const;
     bool activeFilterShown() const;
 
     est03::ui::QueryModel *m_model;
@@ -88,6 +91,9 @@ private:
     int m_activeField = -1;   // field index of the active flag, -1 when none
     int m_tickField = -1;     // field index of "SEL", -1 when none
     QString m_activeFieldName;
+    std::vector<bool> m_columnVisible;   // by model column
+    bool m_fitToContent = false;
+    bool m_confirmedUnshown = false;     // the opening search left one row: no need to show
 };
 
 extern TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report;

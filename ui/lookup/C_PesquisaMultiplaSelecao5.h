@@ -29,4 +29,5 @@ public:
 
 protected:
     void confirmSingleRow() override;
+    void goToFirstRow() override;
 };

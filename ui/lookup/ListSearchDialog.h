@@ -28,6 +28,7 @@ protected:
         bool countRows = true;      // one row left confirms, two or more go back to the first
         bool hideRowId = true;      // ROWID column hidden in the grid
         bool offerRowId = false;    // ROWID left in the search column list
+        bool toolBarSearchButton = true;   // B_Localiza shown with the search panel
     };
     void setBehaviour(const Behaviour &b) { m_behaviour = b; }
 
@@ -44,6 +45,8 @@ protected:
 
     // A search that left exactly one row: confirm it.
     virtual void confirmSingleRow();
+    // A search that left several rows: back to the first one.
+    virtual void goToFirstRow();
 
     void QueryAfterOpen();
     QWidget *listWidget() const override;

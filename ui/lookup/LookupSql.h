@@ -5,6 +5,8 @@
 // between them and the sort clause after the second. The searched word never enters the
 // text: it is bound as the parameter searchParamName().
 
+#include "ui/lookup/PesquisaStyle.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,5 +56,9 @@ void replaceSortClause(QStringList &lines, const QString &fieldName);
 
 // Puts the bound search value on the query (after its text was set).
 void bindSearchValue(est03::db::Query &query, const QString &value);
+
+// Binds the caller's values to the list's parameters, each with its own type.
+// Throws DbError when the text has no parameter of a given name.
+void bindValues(est03::db::Query &query, const BoundValues &values);
 
 } // namespace est03::lookup

@@ -14,12 +14,14 @@ class QGridLayout;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
-class QToolBar;
-class QToolButton;
 class QVBoxLayout;
 
 namespace est03::db {
 class Query;
+}
+namespace est03::ui {
+class SpeedButton;
+class ToolBarPanel;
 }
 
 namespace est03::lookup {
@@ -45,14 +47,14 @@ public:
     explicit SearchDialog(QWidget *parent = nullptr);
     ~SearchDialog() override;
 
-    QWidget *Panel_ToolBar;
+    est03::ui::ToolBarPanel *Panel_ToolBar;
     QFrame *Bevel_Panel;
-    QWidget *Panel_TopToolBar;
-    QToolBar *ToolBar2;
-    QToolButton *B_OK;
-    QToolButton *B_Cancela;
-    QToolButton *B_Localiza;
-    QToolButton *B_Tabela;
+    QFrame *Panel_TopToolBar;
+    QWidget *ToolBar2;
+    est03::ui::SpeedButton *B_OK;
+    est03::ui::SpeedButton *B_Cancela;
+    est03::ui::SpeedButton *B_Localiza;
+    est03::ui::SpeedButton *B_Tabela;
 
     QFrame *Panel1;
     QComboBox *ComboBox1;
@@ -83,6 +85,7 @@ protected:
     // Where the tool bar and the search panel sit; the grid goes below them.
     QVBoxLayout *mainLayout() const { return m_mainLayout; }
     QGridLayout *searchLayout() const { return m_searchLayout; }
+    QWidget *casePanel() const { return m_casePanel; }
 
     void setSearchDialog(bool on) { m_searchDialog = on; }
 
@@ -109,6 +112,7 @@ private:
 
     QVBoxLayout *m_mainLayout;
     QGridLayout *m_searchLayout;
+    QWidget *m_casePanel;
     QList<QWidget *> m_enterSearch;
     bool m_searchDialog = false;
     std::unique_ptr<est03::db::Query> m_query;
