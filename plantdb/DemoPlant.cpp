@@ -498,7 +498,7 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
             const qint64 special = id <= 40 ? id : 0;
             int companyIdx = rng.chance(0.7) ? 0 : (rng.chance(0.67) ? 1 : 2);
             const Product *p = &products[size_t(rng.below(int(products.size())))];
-            if (special >= 1 && special <= 8)
+            if ((special >= 1 && special <= 8) || special == 28)
                 p = &products[size_t(24 + (special - 1) % 4)];   // hung pieces
             if (special == 9)
                 p = &products[8];   // a boxed CCO cut

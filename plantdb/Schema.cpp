@@ -217,7 +217,7 @@ QMap<QString, QStringList> describe(sqlite3 *db)
                                            "AND name NOT LIKE 'sqlite_%'"));
     while (step(db, list.get())) {
         const QString name = columnText(list.get(), 0);
-        Stmt cols = prepare(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
+        Stmt cols = prepare(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?1, 'main')"));
         bindText(cols.get(), 1, name);
         QStringList c;
         while (step(db, cols.get()))
