@@ -79,24 +79,24 @@ public:
         return m_relations.contains(key);
     }
 
-    QString columnType(const QString &relation, const QString &column) override
+    QList<QPair<QString, QString>> columns(const QString &relation) override
     {
         const QString rel = relation.toUpper();
         auto it = m_columns.find(rel);
         if (it == m_columns.end()) {
-            QHash<QString, QString> cols;
+            QList<QPair<QString, QString>> cols;
             if (m_db) {
                 Stmt st = prepare(m_db, "SELECT name, type FROM pragma_table_xinfo(?1)");
                 const QByteArray name = rel.toUtf8();
                 sqlite3_bind_text(st.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
                 while (sqlite3_step(st.get()) == SQLITE_ROW) {
-                    cols.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0))).toUpper(),
-                                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1))));
+                    cols.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0))),
+                                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1)))});
                 }
             }
             it = m_columns.insert(rel, cols);
         }
-        return it->value(column.toUpper());
+        return *it;
     }
 
 private:
@@ -115,7 +115,7 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_loaded = false;
     QSet<QString> m_relations;
-    QHash<QString, QHash<QString, QString>> m_columns;
+    QHash<QString, QList<QPair<QString, QString>>> m_columns;
 };
 
 } // namespace

@@ -175,19 +175,23 @@ void bindParam(sqlite3_stmt *st, int slot, const Param &p)
     }
 }
 
-FieldType typeOfDecl(const QString &decl, sql::DateKind kind)
+FieldType fieldTypeOf(sql::ValueKind kind)
 {
-    if (kind == sql::DateKind::Date)
+    switch (kind) {
+    case sql::ValueKind::Date:
         return FieldType::Date;
-    if (kind == sql::DateKind::DateTime)
+    case sql::ValueKind::DateTime:
         return FieldType::DateTime;
-    const QString up = decl.toUpper();
-    if (up.contains(u"INT"))
-        return FieldType::Integer;
-    if (up.contains(u"CHAR") || up.contains(u"CLOB") || up.contains(u"TEXT"))
+    case sql::ValueKind::Text:
         return FieldType::Text;
-    if (up.contains(u"BLOB") || up.contains(u"RAW"))
+    case sql::ValueKind::Integer:
+        return FieldType::Integer;
+    case sql::ValueKind::Blob:
         return FieldType::Blob;
+    case sql::ValueKind::Number:
+    case sql::ValueKind::None:
+        break;
+    }
     return FieldType::Number;
 }
 
@@ -458,11 +462,15 @@ void Query::setupFields()
         Field &f = d->fields[i];
         f.m_name = QString::fromUtf8(sqlite3_column_name(st, i));
         f.m_displayLabel = f.m_name;
-        const sql::DateKind kind = int(kinds.size()) == n ? kinds[i] : sql::DateKind::None;
-        const char *decl = sqlite3_column_decltype(st, i);
-        if (kind != sql::DateKind::None || decl) {
-            const QString declType = decl ? QString::fromUtf8(decl) : QString();
-            f.m_type = typeOfDecl(declType, kind != sql::DateKind::None ? kind : sql::dateKindOfDeclType(declType));
+        // The kind read from the text first (it knows TRUNC(date) is a date), then the
+        // declared type of a plain column, then the first value (see stepRow).
+        sql::ValueKind kind = int(kinds.size()) == n ? kinds[i] : sql::ValueKind::None;
+        if (kind == sql::ValueKind::None) {
+            if (const char *decl = sqlite3_column_decltype(st, i))
+                kind = sql::valueKindOfDeclType(QString::fromUtf8(decl));
+        }
+        if (kind != sql::ValueKind::None) {
+            f.m_type = fieldTypeOf(kind);
             d->typeKnown[i] = true;
         } else {
             f.m_type = FieldType::Text;   // an expression: typed by its first value

@@ -207,6 +207,7 @@ public:
         }
         names(s);
         concatenations(s);
+        divisions(s);
         orderBy(s);
     }
 
@@ -399,6 +400,22 @@ private:
         fail(QStringLiteral("Cannot read the right operand of || near '%1'").arg(n.tok.text));
     }
 
+    // Oracle divides exactly; SQLite divides integers as integers (7 / 2 = 3), which
+    // would cut an average of whole weights. "a / b" becomes "a * 1.0 / b": * and /
+    // bind equally from the left, so the left operand is whatever stood before.
+    static void divisions(Seq &s)
+    {
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            if (!isPunct(s[i], QLatin1String("/")))
+                continue;
+            Node one;
+            one.tok.kind = TokenKind::Number;
+            one.tok.text = QStringLiteral("1.0");
+            s.insert(s.begin() + i, {punct(QStringLiteral("*")), one});
+            i += 2;
+        }
+    }
+
     // Oracle sorts NULLs last in ascending and first in descending order.
     static void orderBy(Seq &s)
     {
@@ -447,13 +464,16 @@ private:
     Catalog &m_catalog;
 };
 
-// ------------------------------------------------------------------ date kinds
+// ------------------------------------------------------------------ value kinds
+
+// What the select list of a statement returns, read from the text: SQLite knows the
+// declared type of a plain column only, not of an expression such as TRUNC(V.DATA).
 
 struct SelectInfo
 {
     QStringList names;
-    std::vector<DateKind> kinds;
-    bool star = false;
+    std::vector<ValueKind> kinds;
+    bool star = false;   // a "*" that could not be expanded
 };
 
 struct Source
@@ -463,15 +483,25 @@ struct Source
     std::shared_ptr<SelectInfo> sub;
 };
 
+using Ctes = QHash<QString, std::shared_ptr<SelectInfo>>;
+
+bool isOneOf(const QString &up, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (up == QLatin1String(n))
+            return true;
+    return false;
+}
+
 class Typer
 {
 public:
     explicit Typer(Catalog &catalog) : m_catalog(catalog) {}
 
-    SelectInfo select(const Seq &s, const QHash<QString, std::shared_ptr<SelectInfo>> &outerCtes = {})
+    SelectInfo select(const Seq &s, const Ctes &outerCtes = {})
     {
         SelectInfo info;
-        QHash<QString, std::shared_ptr<SelectInfo>> ctes = outerCtes;
+        Ctes ctes = outerCtes;
         qsizetype i = 0;
         if (isWordAt(s, 0, QLatin1String("WITH"))) {
             i = 1;
@@ -480,7 +510,7 @@ public:
             while (i < qsizetype(s.size()) && isName(s[i])) {
                 const QString name = s[i].tok.text.toUpper();
                 ++i;
-                if (isGroupAt(s, i) && !isWordAt(s, i - 1, QLatin1String("AS")))
+                if (isGroupAt(s, i))
                     ++i;   // column list
                 if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
                     break;
@@ -504,8 +534,9 @@ public:
         const std::vector<Seq> items = splitAt(Seq(s.begin() + i, s.begin() + from), QLatin1String(","));
         const std::vector<Source> scope = sources(s, from + 1, ctes);
         for (const Seq &item : items) {
-            if (item.empty() || isPunct(item.back(), QLatin1String("*"))) {
-                info.star = true;
+            if (!item.empty() && isPunct(item.back(), QLatin1String("*"))) {
+                const QString qualifier = item.size() == 3 ? item.front().tok.text.toUpper() : QString();
+                expandStar(scope, qualifier, info);
                 continue;
             }
             QString alias;
@@ -528,30 +559,43 @@ public:
     }
 
 private:
-    std::vector<Source> sources(const Seq &s, qsizetype i,
-                                const QHash<QString, std::shared_ptr<SelectInfo>> &ctes)
+    void expandStar(const std::vector<Source> &scope, const QString &qualifier, SelectInfo &info)
     {
-        static const QSet<QString> enders = [] {
-            QSet<QString> e;
-            for (const char *w : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT",
-                                  "MINUS", "CONNECT", "START", "WINDOW", "LIMIT"})
-                e.insert(QLatin1String(w));
-            return e;
-        }();
-        static const QSet<QString> joins = [] {
-            QSet<QString> e;
-            for (const char *w : {"LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "JOIN"})
-                e.insert(QLatin1String(w));
-            return e;
-        }();
+        for (const Source &src : scope) {
+            if (!qualifier.isEmpty() && src.alias != qualifier)
+                continue;
+            if (src.sub) {
+                info.star = info.star || src.sub->star;
+                info.names << src.sub->names;
+                info.kinds.insert(info.kinds.end(), src.sub->kinds.begin(), src.sub->kinds.end());
+            } else if (!src.relation.isEmpty()) {
+                const auto cols = m_catalog.columns(src.relation);
+                if (cols.isEmpty())
+                    info.star = true;
+                for (const auto &[name, decl] : cols) {
+                    info.names << name.toUpper();
+                    info.kinds.push_back(valueKindOfDeclType(decl));
+                }
+            } else {
+                info.star = true;
+            }
+        }
+    }
+
+    std::vector<Source> sources(const Seq &s, qsizetype i, const Ctes &ctes)
+    {
         std::vector<Source> out;
         bool expectSource = true;
         for (; i < qsizetype(s.size()); ++i) {
             const Node &n = s[i];
             const QString up = n.group ? QString() : n.tok.text.toUpper();
-            if (!n.group && n.tok.kind == TokenKind::Word && enders.contains(up))
+            const bool isWordNode = !n.group && n.tok.kind == TokenKind::Word;
+            if (isWordNode
+                && isOneOf(up, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT", "MINUS",
+                                "CONNECT", "START", "WINDOW", "LIMIT"}))
                 break;
-            if (isPunct(n, QLatin1String(",")) || (!n.group && n.tok.kind == TokenKind::Word && joins.contains(up))) {
+            if (isPunct(n, QLatin1String(","))
+                || (isWordNode && isOneOf(up, {"LEFT", "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "JOIN"}))) {
                 expectSource = true;
                 continue;
             }
@@ -560,8 +604,9 @@ private:
             expectSource = false;
             Source src;
             if (n.group) {
-                if (isWordAt(n.kids, 0, QLatin1String("SELECT")) || isWordAt(n.kids, 0, QLatin1String("WITH")))
-                    src.sub = std::make_shared<SelectInfo>(select(n.kids, ctes));
+                if (!isWordAt(n.kids, 0, QLatin1String("SELECT")) && !isWordAt(n.kids, 0, QLatin1String("WITH")))
+                    continue;
+                src.sub = std::make_shared<SelectInfo>(select(n.kids, ctes));
             } else if (isName(n)) {
                 src.relation = n.tok.text.toUpper();
                 src.alias = src.relation;
@@ -582,7 +627,7 @@ private:
         return out;
     }
 
-    DateKind column(const std::vector<Source> &scope, const QString &qualifier, const QString &name)
+    ValueKind column(const std::vector<Source> &scope, const QString &qualifier, const QString &name)
     {
         const QString col = name.toUpper();
         for (const Source &src : scope) {
@@ -593,42 +638,50 @@ private:
                 if (idx >= 0)
                     return src.sub->kinds[idx];
             } else if (!src.relation.isEmpty()) {
-                const QString decl = m_catalog.columnType(src.relation, col);
-                if (!decl.isEmpty())
-                    return dateKindOfDeclType(decl);
+                for (const auto &[c, decl] : m_catalog.columns(src.relation))
+                    if (c.compare(col, Qt::CaseInsensitive) == 0)
+                        return valueKindOfDeclType(decl);
             }
             if (!qualifier.isEmpty())
                 break;
         }
-        return DateKind::None;
+        return ValueKind::None;
     }
 
-    static DateKind firstOf(std::initializer_list<DateKind> kinds)
+    ValueKind firstKind(const std::vector<Seq> &exprs, const std::vector<Source> &scope)
     {
-        for (DateKind k : kinds)
-            if (k != DateKind::None)
+        for (const Seq &e : exprs)
+            if (ValueKind k = kindOf(e, scope); k != ValueKind::None)
                 return k;
-        return DateKind::None;
+        return ValueKind::None;
     }
 
-    DateKind kindOf(const Seq &e, const std::vector<Source> &scope)
+    ValueKind kindOf(const Seq &e, const std::vector<Source> &scope)
     {
         if (e.empty())
-            return DateKind::None;
+            return ValueKind::None;
         if (e.size() == 1) {
             const Node &n = e.front();
             if (n.group) {
                 if (isWordAt(n.kids, 0, QLatin1String("SELECT")) || isWordAt(n.kids, 0, QLatin1String("WITH"))) {
                     const SelectInfo sub = select(n.kids);
-                    return sub.kinds.empty() ? DateKind::None : sub.kinds.front();
+                    return sub.kinds.empty() ? ValueKind::None : sub.kinds.front();
                 }
                 return kindOf(n.kids, scope);
             }
-            if (n.tok.kind == TokenKind::Sysdate)
-                return DateKind::DateTime;
+            switch (n.tok.kind) {
+            case TokenKind::Sysdate:
+                return ValueKind::DateTime;
+            case TokenKind::String:
+                return ValueKind::Text;
+            case TokenKind::Number:
+                return ValueKind::Number;
+            default:
+                break;
+            }
             if (isName(n))
                 return column(scope, QString(), n.tok.text);
-            return DateKind::None;
+            return ValueKind::None;
         }
         if (e.size() == 3 && isName(e[0]) && isPunct(e[1], QLatin1String(".")) && isName(e[2]))
             return column(scope, e[0].tok.text, e[2].tok.text);
@@ -639,40 +692,49 @@ private:
         return arithmetic(e, scope);
     }
 
-    DateKind call(const QString &fn, const std::vector<Seq> &args, const std::vector<Source> &scope)
+    ValueKind call(const QString &fn, const std::vector<Seq> &args, const std::vector<Source> &scope)
     {
-        if (fn == u"TO_DATE")
-            return DateKind::Date;
-        if (fn == u"SYSDATE")
-            return DateKind::DateTime;
+        if (isOneOf(fn, {"TO_DATE"}))
+            return ValueKind::Date;
+        if (isOneOf(fn, {"SYSDATE"}))
+            return ValueKind::DateTime;
+        if (isOneOf(fn, {"TO_CHAR", "LPAD", "RPAD", "SUBSTR", "TRIM", "LTRIM", "RTRIM", "UPPER", "LOWER",
+                         "ORA_CONCAT", "REPLACE", "INITCAP", "USER"}))
+            return ValueKind::Text;
+        if (isOneOf(fn, {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "SIGN", "FLOOR",
+                         "CEIL", "POWER", "SQRT"}))
+            return ValueKind::Number;
         if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
             && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))
-            return dateKindOfDeclType(args[0].back().tok.text);
+            return valueKindOfDeclType(args[0].back().tok.text);
         if (args.empty())
-            return DateKind::None;
-        if (fn == u"TRUNC" || fn == u"ROUND")
-            return kindOf(args[0], scope) == DateKind::None ? DateKind::None : DateKind::Date;
-        if (fn == u"MIN" || fn == u"MAX" || fn == u"ADD_MONTHS" || fn == u"LAST_DAY" || fn == u"NEXT_DAY")
+            return ValueKind::None;
+        if (isOneOf(fn, {"TRUNC", "ROUND"})) {
+            const ValueKind k = kindOf(args[0], scope);
+            if (k == ValueKind::None)
+                return k;   // TRUNC(:P) of a date or of a number
+            return k == ValueKind::Date || k == ValueKind::DateTime ? ValueKind::Date : ValueKind::Number;
+        }
+        if (isOneOf(fn, {"MIN", "MAX", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "GREATEST", "LEAST"}))
             return kindOf(args[0], scope);
-        if (fn == u"NVL" || fn == u"COALESCE" || fn == u"GREATEST" || fn == u"LEAST") {
-            for (const Seq &a : args)
-                if (DateKind k = kindOf(a, scope); k != DateKind::None)
-                    return k;
-            return DateKind::None;
-        }
+        // Oracle gives NVL and COALESCE the type of the first argument.
+        if (isOneOf(fn, {"NVL", "COALESCE"}))
+            return firstKind(args, scope);
         if (fn == u"DECODE") {
+            std::vector<Seq> results;
             for (size_t r = 2; r < args.size(); r += 2)
-                if (DateKind k = kindOf(args[r], scope); k != DateKind::None)
-                    return k;
+                results.push_back(args[r]);
             if (args.size() >= 4 && args.size() % 2 == 0)
-                return kindOf(args.back(), scope);
+                results.push_back(args.back());
+            return firstKind(results, scope);
         }
-        return DateKind::None;
+        return ValueKind::None;
     }
 
-    DateKind caseKind(const Seq &e, const std::vector<Source> &scope)
+    ValueKind caseKind(const Seq &e, const std::vector<Source> &scope)
     {
         int depth = 0;
+        std::vector<Seq> results;
         Seq part;
         bool collecting = false;
         for (const Node &n : e) {
@@ -687,8 +749,7 @@ private:
             if (depth == 1 && (isWord(n, QLatin1String("WHEN")) || isWord(n, QLatin1String("ELSE"))
                                || isWord(n, QLatin1String("THEN")) || isWord(n, QLatin1String("END")))) {
                 if (collecting)
-                    if (DateKind k = kindOf(part, scope); k != DateKind::None)
-                        return k;
+                    results.push_back(part);
                 part.clear();
                 collecting = isWord(n, QLatin1String("THEN")) || isWord(n, QLatin1String("ELSE"));
                 continue;
@@ -696,7 +757,7 @@ private:
             if (collecting)
                 part.push_back(n);
         }
-        return DateKind::None;
+        return firstKind(results, scope);
     }
 
     static bool hasParam(const Seq &e)
@@ -707,10 +768,11 @@ private:
         return false;
     }
 
-    // date + n and date - n are dates; date - date is a number.
-    DateKind arithmetic(const Seq &e, const std::vector<Source> &scope)
+    // Arithmetic: date + n and date - n are dates, date - date is a number of days.
+    ValueKind arithmetic(const Seq &e, const std::vector<Source> &scope)
     {
         std::vector<std::pair<int, Seq>> terms{{1, {}}};
+        bool multiplies = false;
         for (size_t i = 0; i < e.size(); ++i) {
             const Node &n = e[i];
             const bool sign = isPunct(n, QLatin1String("+")) || isPunct(n, QLatin1String("-"));
@@ -718,30 +780,30 @@ private:
                 terms.push_back({isPunct(n, QLatin1String("-")) ? -1 : 1, {}});
                 continue;
             }
-            if (!n.group && n.tok.kind == TokenKind::Punct && !sign && !n.tok.isPunct(QLatin1String(".")))
-                return DateKind::None;
+            if (isPunct(n, QLatin1String("*")) || isPunct(n, QLatin1String("/")))
+                multiplies = true;
+            else if (!n.group && n.tok.kind == TokenKind::Punct && !sign && !n.tok.isPunct(QLatin1String(".")))
+                return ValueKind::None;   // a comparison or something else we do not read
             if (isKeyword(n) && !isWord(n, QLatin1String("CASE")) && !isWord(n, QLatin1String("END")))
-                return DateKind::None;
+                return ValueKind::None;
             terms.back().second.push_back(n);
         }
         if (terms.size() < 2)
-            return DateKind::None;
-        int balance = 0;
-        DateKind kind = DateKind::None;
+            return multiplies ? ValueKind::Number : ValueKind::None;
+        int dates = 0;
+        ValueKind kind = ValueKind::None;
         for (const auto &[sign, t] : terms) {
-            const DateKind k = kindOf(t, scope);
-            if (k == DateKind::None) {
-                // date - :P may be a number of days or a date: the text does not tell
-                if (sign < 0 && hasParam(t))
-                    return DateKind::None;
-                continue;
+            const ValueKind k = kindOf(t, scope);
+            if (k == ValueKind::Date || k == ValueKind::DateTime) {
+                if (sign < 0 || kind != ValueKind::None)
+                    return ValueKind::Number;   // date - date, or a sum we do not read
+                ++dates;
+                kind = k;
+            } else if (k == ValueKind::None && sign < 0 && hasParam(t)) {
+                return ValueKind::None;   // date - :P is a date or a number: the text does not tell
             }
-            if (sign < 0 || kind != DateKind::None)
-                return DateKind::None;
-            balance += sign;
-            kind = k;
         }
-        return balance == 1 ? kind : DateKind::None;
+        return dates == 1 ? kind : ValueKind::Number;
     }
 
     Catalog &m_catalog;
@@ -911,14 +973,22 @@ void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out)
 
 } // namespace
 
-DateKind dateKindOfDeclType(const QString &declType)
+ValueKind valueKindOfDeclType(const QString &declType)
 {
     const QString up = declType.toUpper();
+    if (up.isEmpty())
+        return ValueKind::None;
     if (up.contains(u"TIMESTAMP") || up.contains(u"DATETIME"))
-        return DateKind::DateTime;
+        return ValueKind::DateTime;
     if (up.contains(u"DATE"))
-        return DateKind::Date;
-    return DateKind::None;
+        return ValueKind::Date;
+    if (up.contains(u"INT"))
+        return ValueKind::Integer;
+    if (up.contains(u"CHAR") || up.contains(u"CLOB") || up.contains(u"TEXT"))
+        return ValueKind::Text;
+    if (up.contains(u"BLOB") || up.contains(u"RAW"))
+        return ValueKind::Blob;
+    return ValueKind::Number;
 }
 
 AdaptedText adapt(const LexedText &text, Catalog &catalog)

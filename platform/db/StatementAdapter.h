@@ -2,13 +2,16 @@
 
 #include "platform/db/SqlLexer.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <vector>
 
 namespace est03::db::sql {
 
-enum class DateKind { None, Date, DateTime };
+// What a result column holds, as far as the statement text tells.
+enum class ValueKind { None, Date, DateTime, Text, Number, Integer, Blob };
 
 // What the adapter needs to know about the connection it adapts for.
 class Catalog
@@ -17,8 +20,8 @@ public:
     virtual ~Catalog() = default;
     // A table or view of that (file) name, in any letter case.
     virtual bool isRelation(const QString &name) = 0;
-    // Declared type of a column of a table or view; empty when unknown.
-    virtual QString columnType(const QString &relation, const QString &column) = 0;
+    // Columns of a table or view in their order, with their declared types.
+    virtual QList<QPair<QString, QString>> columns(const QString &relation) = 0;
 };
 
 // One statement as SQLite runs it. Parameter ":X" at position i of the parameter list
@@ -28,9 +31,9 @@ struct AdaptedStatement
     QString sql;
     std::vector<int> params;   // parameter list positions used, each once
     bool usesSysdate = false;
-    // Date kind of each item of the select list, as far as the text tells; empty when
-    // the list cannot be read item by item (a "*").
-    std::vector<DateKind> columnKinds;
+    // Kind of each result column, as far as the text tells; empty when the select
+    // list cannot be read column by column.
+    std::vector<ValueKind> columnKinds;
 };
 
 struct AdaptedText
@@ -49,7 +52,7 @@ AdaptedText adapt(const LexedText &text, Catalog &catalog);
 // "IDENTIFIED BY <password>" is masked.
 QString statementForError(const QString &text);
 
-// Type of a declared column type name.
-DateKind dateKindOfDeclType(const QString &declType);
+// Kind of a declared column type (SQLite's affinity rules, dates first).
+ValueKind valueKindOfDeclType(const QString &declType);
 
 } // namespace est03::db::sql

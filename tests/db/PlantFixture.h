@@ -20,6 +20,7 @@ public:
         sqlite3 *raw = nullptr;
         sqlite3_open_v2(m_path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         m_db.reset(raw);
+        exec("PRAGMA synchronous = OFF");   // a scratch file: no need to wait for the disk
         plantdb::createSchema(raw);
         plantdb::install(raw);
     }

@@ -219,9 +219,11 @@ void TestQuery::fieldTypes_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");   // of the first row; not checked when empty
 
-    const auto row = [](const char *name, const QString &sql, const QString &field, FieldType t) {
-        QTest::newRow(name) << sql << field << int(t);
+    const auto row = [](const char *name, const QString &sql, const QString &field, FieldType t,
+                        const QString &text = QString()) {
+        QTest::newRow(name) << sql << field << int(t) << text;
     };
     row("integer column", u"SELECT SEQUENCIAL_PRODUTO FROM KELDA_VEN.PRODUTO"_s, u"SEQUENCIAL_PRODUTO"_s, FieldType::Integer);
     row("number column", u"SELECT PESO_MEDIO FROM KELDA_VEN.PRODUTO"_s, u"PESO_MEDIO"_s, FieldType::Number);
@@ -245,6 +247,21 @@ void TestQuery::fieldTypes_data()
         u"DATA_ETIQUETA"_s, FieldType::Date);
     row("scalar subquery", u"SELECT (SELECT MIN(DATA_EMISSAO) FROM KELDA_VEN.ORDEM_VENDA) D FROM DUAL"_s, u"D"_s,
         FieldType::Date);
+    row("star over a subquery", u"SELECT * FROM (SELECT V.ID, TRUNC(V.DATA_ETIQUETA) D"_s + v + u")"_s, u"D"_s,
+        FieldType::Date);
+    row("qualified star", u"SELECT T.*, 1 X FROM (SELECT MAX(V.DATA_VALIDADE) D"_s + v + u") T"_s, u"D"_s,
+        FieldType::Date);
+    row("star over a view", u"SELECT *"_s + v, u"DATA_VALIDADE"_s, FieldType::Date);
+    // Oracle types DECODE by its first result: the pallet number comes back as text
+    row("decode typed by its first result",
+        u"SELECT DECODE(V.ID_PALLET, 0, 'Sem Pallet', V.ID_PALLET) D"_s + v + u" ORDER BY V.ID"_s, u"D"_s,
+        FieldType::Text, u"5"_s);
+    row("nvl typed by its first argument", u"SELECT NVL(V.PESO, 0) P"_s + v, u"P"_s, FieldType::Number);
+    // whole weights: an integer division would give 10
+    row("division", u"SELECT SUM(V.PESO) / COUNT(*) M"_s + v, u"M"_s, FieldType::Number, u"10.5"_s);
+    row("date with its time", u"SELECT MIN(V.DATA_PRODUCAO) M"_s + v, u"M"_s, FieldType::Date, u"15/03/2023"_s);
+    row("sysdate text", u"SELECT TO_CHAR(SYSDATE, 'YYYY') Y FROM DUAL"_s, u"Y"_s, FieldType::Text,
+        QString::number(QDate::currentDate().year()));
 }
 
 void TestQuery::fieldTypes()
@@ -252,8 +269,10 @@ void TestQuery::fieldTypes()
     QFETCH(QString, sql);
     QFETCH(QString, field);
     QFETCH(int, type);
+    QFETCH(QString, text);
     m_plant->exec("INSERT INTO KELDA_PCP__LOTE_ENTRADA (ID, TIPO, DATA_PRODUCAO, DATA_ETIQUETA, DATA_VALIDADE, "
-                  "PESO) VALUES (1, 'E', 45000.5, 45000.75, 45030, 10.5);"
+                  "PESO, ID_PALLET) VALUES (1, 'E', 45000.5, 45000.75, 45030, 10, 5), (2, 'E', 45001, 45001, 45031, "
+                  "11, 0);"
                   "INSERT INTO KELDA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (1, 'E', X'0102');"
                   "INSERT INTO KELDA_VEN__ORDEM_VENDA (ID_ORDEM_VENDA, DATA_EMISSAO) VALUES (1, 45000);");
     Query q;
@@ -262,8 +281,13 @@ void TestQuery::fieldTypes()
         u->setFloat(1);
     q.open();
     QCOMPARE(int(q.fieldByName(field).type()), type);
+    const QVariant value = q.fieldByName(field).value();
     if (type == int(FieldType::Date) || type == int(FieldType::DateTime))
-        QCOMPARE(q.fieldByName(field).value().typeId(), QMetaType::QDateTime);
+        QCOMPARE(value.typeId(), QMetaType::QDateTime);
+    if (type == int(FieldType::Text))
+        QCOMPARE(value.typeId(), QMetaType::QString);
+    if (!text.isEmpty())
+        QCOMPARE(q.fieldByName(field).asString(), text);
 }
 
 // ------------------------------------------------------------------ adapter
@@ -290,6 +314,9 @@ void TestQuery::adapter_data()
     QTest::newRow("only nulls") << u"SELECT NULL || NULL FROM DUAL"_s << u"-"_s;
     QTest::newRow("|| with a column") << u"SELECT C.DESCRICAO || '!' FROM KELDA_MAT.CAMARA C ORDER BY ID_CAMARA"_s
                                       << u"Câmara 1!;!"_s;
+    QTest::newRow("exact division") << u"SELECT 7 / 2, 1 + 6 / 4 * 2 FROM DUAL"_s << u"3.5|4"_s;
+    QTest::newRow("division of sums") << u"SELECT SUM(X) / COUNT(X) FROM (SELECT 7 X FROM DUAL UNION ALL SELECT 8 FROM DUAL)"_s
+                                      << u"7.5"_s;
     QTest::newRow("|| binds tighter") << u"SELECT 1 + 2 || 3 FROM DUAL"_s << u"24"_s;
     QTest::newRow("|| with unary minus") << u"SELECT -1 || 'x' FROM DUAL"_s << u"-1x"_s;
     QTest::newRow("|| of calls and cases")
