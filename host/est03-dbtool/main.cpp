@@ -1,6 +1,7 @@
 // est03-dbtool: for the people who look after a plant database.
 //   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE
 //   est03-dbtool check FILE
+//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...   (host/dbtool_query.cpp)
 // Bad input gives one line on standard error and exit status 2.
 
 #include "plantdb/DemoPlant.h"
@@ -12,6 +13,8 @@
 #include <QStringList>
 
 #include <cstdio>
+
+int runQueryCommand(const QStringList &args);
 
 namespace {
 
@@ -31,7 +34,8 @@ void say(FILE *to, const QString &line)
 QString usage()
 {
     return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE"
-                          " | est03-dbtool check FILE");
+                          " | est03-dbtool check FILE"
+                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...");
 }
 
 qint64 wholeNumber(const QString &option, const QString &value)
@@ -162,6 +166,8 @@ int main(int argc, char **argv)
             return createDemo(args);
         if (command == QLatin1String("check"))
             return check(args);
+        if (command == QLatin1String("query"))
+            return runQueryCommand(args);
         throw BadInput{QStringLiteral("%1: unknown command; %2").arg(command, usage())};
     } catch (const BadInput &e) {
         say(stderr, QStringLiteral("est03-dbtool: ") + e.line);

@@ -1,0 +1,198 @@
+// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...
+// Runs one statement text of the library, as the library runs it, on a plant database,
+// so that a plant's IT person can try a statement of the report by hand. Rows come out
+// as tab-separated text under a header line.
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlLexer.h"
+#include "plantdb/PlantDb.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int exitFailed = 1;
+constexpr int exitBadInput = 2;
+
+void out(FILE *to, const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), to);
+    std::fputc('\n', to);
+}
+
+int badInput(const QString &why)
+{
+    out(stderr, QStringLiteral("est03-dbtool: ") + why);
+    return exitBadInput;
+}
+
+QString queryUsage()
+{
+    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...");
+}
+
+// A number binds as a float, dd/mm/yyyy as a date, dd/mm/yyyy hh:nn:ss as a date-time,
+// anything else as text (an empty text is NULL, as on Oracle).
+void bindValue(est03::db::Param &p, const QString &value)
+{
+    bool isNumber = false;
+    const double n = QLocale::c().toDouble(value.trimmed(), &isNumber);
+    if (isNumber && std::isfinite(n)) {
+        p.setFloat(n);
+        return;
+    }
+    const QDateTime dt = QDateTime::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (dt.isValid()) {
+        p.setDateTime(dt);
+        return;
+    }
+    const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (d.isValid()) {
+        p.setDate(d);
+        return;
+    }
+    p.setText(value);
+}
+
+QString numberText(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
+}
+
+// One value of a row: dates as dd/mm/yyyy, with hh:nn:ss when the value carries a time
+// of day or the column is a date-time; tabs and line breaks escaped so a row stays a line.
+QString cellText(const est03::db::Field &f)
+{
+    using est03::db::FieldType;
+    if (f.isNull())
+        return QString();
+    const QVariant v = f.value();
+    switch (f.type()) {
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const QDateTime dt = f.asDateTime();
+        if (!dt.isValid())
+            break;
+        if (f.type() == FieldType::DateTime || dt.time() != QTime(0, 0))
+            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    case FieldType::Blob:
+        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
+    default:
+        break;
+    }
+    if (v.typeId() == QMetaType::Double)
+        return numberText(v.toDouble());
+    QString text = v.toString();
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\t', QStringLiteral("\\t"));
+    text.replace(u'\n', QStringLiteral("\\n"));
+    text.replace(u'\r', QStringLiteral("\\r"));
+    return text;
+}
+
+bool returnsRows(const QString &sql)
+{
+    const auto lexed = est03::db::sql::lex(sql);
+    if (lexed.tokens.empty())
+        return false;
+    const auto &t = lexed.tokens.front();
+    return t.isWord(QLatin1String("SELECT")) || t.isWord(QLatin1String("WITH")) || t.isPunct(QLatin1String("("));
+}
+
+struct Closer
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+
+} // namespace
+
+int runQueryCommand(const QStringList &args)
+{
+    QString file;
+    QString sql;
+    QList<QPair<QString, QString>> values;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--param")) {
+            if (i + 1 >= args.size())
+                return badInput(QStringLiteral("--param: NAME=VALUE missing"));
+            const QString nv = args.at(++i);
+            const qsizetype eq = nv.indexOf(u'=');
+            if (eq <= 0)
+                return badInput(QStringLiteral("--param %1: not of the form NAME=VALUE").arg(nv));
+            values.append({nv.left(eq).trimmed(), nv.mid(eq + 1)});
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return badInput(QStringLiteral("%1: unknown option; %2").arg(a, queryUsage()));
+        } else if (file.isEmpty()) {
+            file = a;
+        } else if (sql.isEmpty()) {
+            sql = a;
+        } else {
+            return badInput(QStringLiteral("%1: one file and one statement only; %2").arg(a, queryUsage()));
+        }
+    }
+    if (file.isEmpty() || sql.trimmed().isEmpty())
+        return badInput(queryUsage());
+    if (!QFileInfo(file).isFile())
+        return badInput(QStringLiteral("%1: no such file").arg(file));
+
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, Closer> handle(raw);
+    if (rc != SQLITE_OK)
+        return badInput(QStringLiteral("%1: cannot be opened: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(raw))));
+    QString why;
+    if (!plantdb::checkSchema(raw, &why))
+        return badInput(QStringLiteral("%1: not a plant database of the expected schema: %2").arg(file, why));
+
+    try {
+        plantdb::install(raw);
+        est03::db::Database db;
+        db.setDatabaseName(QStringLiteral("Data_Base"));
+        db.adoptHandle(raw);
+        est03::db::Query q;
+        q.setSqlText(sql);
+        for (const auto &[name, value] : values) {
+            est03::db::Param *p = q.findParam(name);
+            if (!p)
+                return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
+            bindValue(*p, value);
+        }
+        if (!returnsRows(sql)) {
+            q.execSql();
+            out(stdout, QStringLiteral("%1 row(s) affected").arg(q.rowsAffected()));
+            return 0;
+        }
+        q.open();
+        out(stdout, q.fieldNames().join(u'\t'));
+        for (; !q.eof(); q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << cellText(q.field(i));
+            out(stdout, cells.join(u'\t'));
+        }
+        return 0;
+    } catch (const est03::db::DbError &e) {
+        out(stderr, QStringLiteral("est03-dbtool: ") + e.message());
+        return exitFailed;
+    } catch (const plantdb::PlantDbError &e) {
+        out(stderr, QStringLiteral("est03-dbtool: ") + e.message());
+        return exitFailed;
+    }
+}

@@ -1,0 +1,91 @@
+#include "PlantFixture.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// est03-dbtool query, run as the plant's IT person runs it.
+class TestDbtoolQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_plant = std::make_unique<PlantFixture>(); }
+    void cleanup() { m_plant.reset(); }
+
+    void bindsEachFormAndPrintsRows();
+    void failures_data();
+    void failures();
+
+private:
+    struct Run
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(EST03_DBTOOL), QStringList{u"query"_s} + args);
+        p.waitForFinished(30000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    std::unique_ptr<PlantFixture> m_plant;
+};
+
+void TestDbtoolQuery::bindsEachFormAndPrintsRows()
+{
+    const QString insert = u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, "
+                           "NUMERO_REFERENCIA_CLIENTE, DATA_EMISSAO) VALUES (:ID, :EMP, :DESCR, :REF, :DATA)"_s;
+    Run r = run({m_plant->path(), insert, u"--param"_s, u"ID=5"_s, u"--param"_s, u"EMP=1.5"_s, u"--param"_s,
+                 u"DESCR=Pedido\tção"_s, u"--param"_s, u"REF="_s, u"--param"_s, u"data=01/02/2024 10:20:30"_s});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, u"1 row(s) affected\n"_s);
+    r = run({m_plant->path(), insert, u"--param"_s, u"ID=6"_s, u"--param"_s, u"EMP=2"_s, u"--param"_s,
+             u"DESCR=007"_s, u"--param"_s, u"REF=x"_s, u"--param"_s, u"DATA=29/02/2024"_s});
+    QCOMPARE(r.code, 0);
+
+    r = run({m_plant->path(),
+             u"SELECT ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, NUMERO_REFERENCIA_CLIENTE, DATA_EMISSAO, "
+             "TRUNC(DATA_EMISSAO) DIA FROM KELDA_VEN.ORDEM_VENDA WHERE DATA_EMISSAO >= :DESDE ORDER BY 1"_s,
+             u"--param"_s, u"DESDE=01/01/2024"_s});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, u"ID_ORDEM_VENDA\tCODIGO_EMPRESA\tDESCRICAO\tNUMERO_REFERENCIA_CLIENTE\tDATA_EMISSAO\tDIA\n"
+                    "5\t1.5\tPedido\\tção\t\t01/02/2024 10:20:30\t01/02/2024\n"
+                    "6\t2\t7\tx\t29/02/2024\t29/02/2024\n"_s);
+}
+
+void TestDbtoolQuery::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no statement") << QStringList{u"FILE"_s} << 2 << u"usage"_s;
+    QTest::newRow("missing file") << QStringList{u"/nao/existe.db"_s, u"SELECT 1 FROM DUAL"_s} << 2 << u"no such file"_s;
+    QTest::newRow("unknown parameter") << QStringList{u"FILE"_s, u"SELECT 1 FROM DUAL"_s, u"--param"_s, u"X=1"_s} << 2
+                                       << u":X"_s;
+    QTest::newRow("malformed parameter") << QStringList{u"FILE"_s, u"SELECT :X FROM DUAL"_s, u"--param"_s, u"X"_s} << 2
+                                         << u"NAME=VALUE"_s;
+    QTest::newRow("parameter without value") << QStringList{u"FILE"_s, u"SELECT :X FROM DUAL"_s} << 1 << u"'X'"_s;
+    QTest::newRow("engine error") << QStringList{u"FILE"_s, u"SELECT NADA FROM DUAL"_s} << 1 << u"no such column: NADA"_s;
+}
+
+void TestDbtoolQuery::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    args.replaceInStrings(u"FILE"_s, m_plant->path());
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDbtoolQuery)
+#include "tst_dbtool.moc"
