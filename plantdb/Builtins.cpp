@@ -624,6 +624,79 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(p.data(), p.data() + p.size(), s.data(), s.data() + s.size(), esc) ? 1 : 0);
 }
 
+// Numeric helpers with Oracle's results: whole results are integers, MOD(n, 0) is n.
+template<double (*op)(double)>
+void fnRound(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    bool bad = false;
+    const auto v = numberOf(argv[0], stateOf(ctx).nls, &bad);
+    if (bad)
+        sqlite3_result_error(ctx, invalidNumber, -1);
+    else if (!v)
+        sqlite3_result_null(ctx);
+    else
+        resultNumber(ctx, op(*v));
+}
+
+double floorOf(double v)
+{
+    return std::floor(v);
+}
+
+double ceilOf(double v)
+{
+    return std::ceil(v);
+}
+
+void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    bool bad1 = false, bad2 = false;
+    const auto a = numberOf(argv[0], stateOf(ctx).nls, &bad1);
+    const auto b = numberOf(argv[1], stateOf(ctx).nls, &bad2);
+    if (bad1 || bad2)
+        sqlite3_result_error(ctx, invalidNumber, -1);
+    else if (!a || !b)
+        sqlite3_result_null(ctx);
+    else
+        resultNumber(ctx, *b == 0 ? *a : *a - *b * std::trunc(*a / *b));
+}
+
+// REPLACE: a NULL replacement removes the searched text; a NULL search changes nothing.
+void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto s = textOf(argv[0]);
+    if (!s) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto from = textOf(argv[1]);
+    const auto to = argc > 2 ? textOf(argv[2]) : std::nullopt;
+    if (!from) {
+        resultText(ctx, *s);
+        return;
+    }
+    QString out = *s;
+    out.replace(*from, to.value_or(QString()));
+    resultText(ctx, out);
+}
+
+void fnInitcap(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto s = textOf(argv[0]);
+    if (!s) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString out = s->toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = !c.isLetterOrNumber();
+    }
+    resultText(ctx, out);
+}
+
 using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 struct Builtin
@@ -651,6 +724,9 @@ const Builtin builtins[] = {
     {"LTRIM", 2, fnLtrim, true},        {"RTRIM", 1, fnRtrim, true},
     {"RTRIM", 2, fnRtrim, true},        {"ORA_CONCAT", -1, fnConcat, true},
     {"LIKE", 2, fnLike, true},          {"LIKE", 3, fnLike, true},
+    {"FLOOR", 1, fnRound<floorOf>, true}, {"CEIL", 1, fnRound<ceilOf>, true},
+    {"MOD", 2, fnMod, true},            {"REPLACE", 2, fnReplace, true},
+    {"REPLACE", 3, fnReplace, true},    {"INITCAP", 1, fnInitcap, true},
 };
 
 int traceHook(unsigned, void *state, void *, void *)

@@ -47,7 +47,10 @@ ConnectionState &stateOf(sqlite3_context *ctx)
 double statementClock(ConnectionState &state)
 {
     if (!state.clockValid) {
-        state.clockDays = toDayCount(serverNow());
+        // Whole seconds, as the server's clock reads.
+        QDateTime now = serverNow();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        state.clockDays = toDayCount(now);
         state.clockValid = true;
     }
     return state.clockDays;

@@ -131,6 +131,15 @@ void tst_Builtins::oracleResults_data()
     QTest::newRow("like underscore") << "'Câmara' LIKE 'C_mara'" << QVariant(qint64(1));
     QTest::newRow("like escape") << "'a%b' LIKE 'a\\%b' ESCAPE '\\'" << QVariant(qint64(1));
     QTest::newRow("like null") << "'abc' LIKE ''" << QVariant();
+    // Numbers and text helpers
+    QTest::newRow("mod") << "MOD(11, 4)" << QVariant(qint64(3));
+    QTest::newRow("mod zero") << "MOD(11, 0)" << QVariant(qint64(11));
+    QTest::newRow("floor") << "FLOOR(-1.5)" << QVariant(qint64(-2));
+    QTest::newRow("ceil") << "CEIL(1.2)" << QVariant(qint64(2));
+    QTest::newRow("replace null removes") << "REPLACE('a-b-c', '-', NULL)" << text("abc");
+    QTest::newRow("replace null search") << "REPLACE('abc', NULL, 'x')" << text("abc");
+    QTest::newRow("replace to empty") << "REPLACE('--', '-')" << QVariant();
+    QTest::newRow("initcap") << "INITCAP('frigorífico são joão')" << text("Frigorífico São João");
     // DUAL and USER
     QTest::newRow("dual") << "(SELECT DUMMY FROM DUAL)" << text("X");
     QTest::newRow("user") << "USER()" << text("KELDA");
@@ -189,7 +198,7 @@ void tst_Builtins::sysdateIsOneValuePerStatement()
         "SELECT COUNT(DISTINCT SYSDATE()) FROM n");
     QCOMPARE(scalar(m_db.get(), sql), QVariant(qint64(1)));
     const double first = scalar(m_db.get(), QStringLiteral("SELECT SYSDATE()")).toDouble();
-    QTest::qWait(20);
+    QTest::qWait(1100);   // the clock reads whole seconds
     const double second = scalar(m_db.get(), QStringLiteral("SELECT SYSDATE()")).toDouble();
     QVERIFY(second > first);
 }
