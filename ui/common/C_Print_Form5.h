@@ -16,6 +16,9 @@ class Query;
 namespace est03::report {
 class Report;
 }
+namespace est03::i18n {
+class Translator;
+}
 
 namespace est03::ui {
 class KeyPreview;
@@ -83,8 +86,9 @@ public:
 
     bool botaoClicado() const { return BotaoClicado; }
 
-    // Re-applies the captions and hints of the active language.
-    void translate(int language);
+    // Captions and hints of the window, and the standard message boxes' texts, in the
+    // dispatcher's active language.
+    est03::i18n::Translator *siLang_F_Print_Form5 = nullptr;
 
 public slots:
     // The guarded runs behind B_Visualiza and B_Imprime. Errors pass on to the caller
@@ -93,7 +97,6 @@ public slots:
     void ExecutaImprime(QObject *Sender);
 
 protected:
-    virtual void FormCreate();
     virtual void FormShow();
     virtual bool FormKeyPress(QKeyEvent *Key);   // true: key swallowed
     virtual void B_SairClick(QObject *Sender);
@@ -104,6 +107,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void FormCreate();
+    void setupTranslations();
     void executaGuardado(const std::function<void(QObject *)> &handler, QObject *Sender);
     void AbrePlanilha(const QString &caminho);
 

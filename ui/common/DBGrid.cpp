@@ -100,10 +100,22 @@ void QueryModel::reload()
     m_rows = 0;
     if (m_query && m_query->active()) {
         const int n = m_query->fieldCount();
-        m_fields.reserve(n);
-        for (int i = 0; i < n; ++i) {
+        auto add = [this](int i) {
             const auto &f = m_query->field(i);
-            m_fields.push_back({f.name(), f.displayLabel().isEmpty() ? f.name() : f.displayLabel(), f.type()});
+            m_fields.push_back({f.name(), f.displayLabel().isEmpty() ? f.name() : f.displayLabel(), f.type(), i});
+        };
+        if (m_fieldColumns.isEmpty()) {
+            for (int i = 0; i < n; ++i)
+                add(i);
+        } else {
+            for (const QString &name : std::as_const(m_fieldColumns)) {
+                for (int i = 0; i < n; ++i) {
+                    if (m_query->field(i).name().compare(name, Qt::CaseInsensitive) == 0) {
+                        add(i);
+                        break;
+                    }
+                }
+            }
         }
         m_rows = m_query->recordCount();
     }
@@ -145,15 +157,34 @@ void QueryModel::setColumnWidth(const QString &fieldName, int width)
     setColumnSettings(fieldName, s);
 }
 
-int QueryModel::fieldIndex(int column) const
+void QueryModel::setColumnTitleAlignment(const QString &fieldName, Qt::Alignment alignment)
+{
+    GridColumn s = columnSettings(fieldName);
+    s.titleAlignment = alignment;
+    setColumnSettings(fieldName, s);
+}
+
+void QueryModel::setFieldColumns(const QStringList &fieldNames)
+{
+    m_fieldColumns = fieldNames;
+    reload();
+}
+
+int QueryModel::slot(int column) const
 {
     const int i = column - fieldColumnOffset();
     return (i >= 0 && i < int(m_fields.size())) ? i : -1;
 }
 
+int QueryModel::fieldIndex(int column) const
+{
+    const int i = slot(column);
+    return i < 0 ? -1 : m_fields[i].queryIndex;
+}
+
 QString QueryModel::fieldName(int column) const
 {
-    const int i = fieldIndex(column);
+    const int i = slot(column);
     return i < 0 ? QString() : m_fields[i].name;
 }
 
@@ -168,7 +199,7 @@ int QueryModel::columnOfField(const QString &fieldName) const
 
 FieldType QueryModel::fieldType(int column) const
 {
-    const int i = fieldIndex(column);
+    const int i = slot(column);
     return i < 0 ? FieldType::Text : m_fields[i].type;
 }
 
@@ -259,7 +290,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !m_query || index.row() >= m_rows)
         return {};
     const int row = index.row();
-    const int fi = fieldIndex(index.column());
+    const int fi = slot(index.column());
 
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole) {
         if (!m_rowStyle)
@@ -285,9 +316,9 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(m_fields[fi].type, m_query->value(row, fi));
+        return displayText(m_fields[fi].type, m_query->value(row, m_fields[fi].queryIndex));
     case Qt::EditRole:
-        return m_query->value(row, fi);
+        return m_query->value(row, m_fields[fi].queryIndex);
     case Qt::TextAlignmentRole: {
         const auto it = m_settings.constFind(settingsKey(m_fields[fi].name));
         if (it != m_settings.constEnd() && it->alignment != (Qt::AlignLeft | Qt::AlignVCenter))
@@ -303,7 +334,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 
 bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || fieldIndex(index.column()) >= 0)
+    if (!index.isValid() || role != Qt::CheckStateRole || slot(index.column()) >= 0)
         return false;
     setChecked(index.row(), value.toInt() == Qt::Checked);
     return true;
@@ -313,9 +344,14 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
+    const int fi = slot(section);
+    if (role == Qt::TextAlignmentRole) {
+        if (fi < 0)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return QVariant::fromValue(columnSettings(m_fields[fi].name).titleAlignment);
+    }
     if (role != Qt::DisplayRole)
         return {};
-    const int fi = fieldIndex(section);
     if (fi < 0)
         return m_checkColumn && section == 0 ? QVariant(m_checkTitle) : QVariant();
     const GridColumn s = columnSettings(m_fields[fi].name);
@@ -327,7 +363,7 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (fieldIndex(index.column()) < 0)
+    if (slot(index.column()) < 0)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -24,6 +24,7 @@ struct GridColumn
     int width = -1;                         // pixels; -1 leaves the view's default
     bool visible = true;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // Colours of one row, as a row-colour callback returns them. Invalid colours keep the default.
@@ -57,10 +58,16 @@ public:
     void setColumnTitle(const QString &fieldName, const QString &title);
     void setColumnVisible(const QString &fieldName, bool visible);
     void setColumnWidth(const QString &fieldName, int width);
+    void setColumnTitleAlignment(const QString &fieldName, Qt::Alignment alignment);
+
+    // Fixed columns: only these fields, in this order (fields the query lacks are left
+    // out). Empty, the default: every field of the query in its own order.
+    void setFieldColumns(const QStringList &fieldNames);
+    QStringList fieldColumns() const { return m_fieldColumns; }
 
     // Model column <-> field. The check column, when on, is model column 0 and has no field.
     QString fieldName(int column) const;      // empty for the check column or out of range
-    int fieldIndex(int column) const;         // query field index, -1 for the check column
+    int fieldIndex(int column) const;         // query field index, -1 for the check column or out of range
     int columnOfField(const QString &fieldName) const;   // -1 when missing
     int fieldColumnOffset() const { return m_checkColumn ? 1 : 0; }
     est03::db::FieldType fieldType(int column) const;
@@ -96,12 +103,15 @@ private:
         QString name;
         QString label;
         est03::db::FieldType type;
+        int queryIndex;
     };
 
     void hookQuery();
+    int slot(int column) const;   // index into m_fields, -1 for the check column
 
     est03::db::Query *m_query = nullptr;
-    std::vector<FieldInfo> m_fields;
+    std::vector<FieldInfo> m_fields;          // the model's field columns, in order
+    QStringList m_fieldColumns;
     int m_rows = 0;
     bool m_checkColumn = false;
     QString m_checkTitle;

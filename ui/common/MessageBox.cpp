@@ -2,7 +2,9 @@
 
 #include "EventGuard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 
 namespace est03::ui {
 
@@ -24,7 +26,19 @@ QMessageBox::Icon toQt(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QString defaultTitle(MessageIcon icon)
+QHash<int, QString> &titleOverrides()
+{
+    static QHash<int, QString> titles;
+    return titles;
+}
+
+QHash<int, QString> &buttonTexts()
+{
+    static QHash<int, QString> texts;
+    return texts;
+}
+
+QString builtInTitle(MessageIcon icon)
 {
     switch (icon) {
     case MessageIcon::Warning: return QStringLiteral("Aviso");
@@ -36,6 +50,32 @@ QString defaultTitle(MessageIcon icon)
 }
 } // namespace
 
+void setMessageTitle(MessageIcon icon, const QString &title)
+{
+    if (title.isEmpty())
+        titleOverrides().remove(int(icon));
+    else
+        titleOverrides().insert(int(icon), title);
+}
+
+QString messageTitle(MessageIcon icon)
+{
+    return titleOverrides().value(int(icon), builtInTitle(icon));
+}
+
+void setMessageButtonText(QMessageBox::StandardButton button, const QString &text)
+{
+    if (text.isEmpty())
+        buttonTexts().remove(int(button));
+    else
+        buttonTexts().insert(int(button), text);
+}
+
+QString messageButtonText(QMessageBox::StandardButton button)
+{
+    return buttonTexts().value(int(button));
+}
+
 void setMessageResponder(MessageResponder responder)
 {
     responderSlot() = std::move(responder);
@@ -45,12 +85,19 @@ QMessageBox::StandardButton showMessage(const MessageRequest &request, QWidget *
 {
     MessageRequest r = request;
     if (r.title.isEmpty())
-        r.title = defaultTitle(r.icon);
+        r.title = messageTitle(r.icon);
     if (const MessageResponder &responder = responderSlot())
         return responder(r);
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(toQt(r.icon), r.title, r.text, r.buttons, parent);
+    // The texts keep the CR LF line breaks of the messages; the box shows them as one break.
+    QString text = r.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(toQt(r.icon), r.title, text, r.buttons, parent);
+    for (auto it = buttonTexts().cbegin(); it != buttonTexts().cend(); ++it) {
+        if (QAbstractButton *b = box.button(QMessageBox::StandardButton(it.key())))
+            b->setText(it.value());
+    }
     if (r.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(r.defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -27,6 +27,13 @@ void setMessageResponder(MessageResponder responder);   // empty: real message b
 
 QMessageBox::StandardButton showMessage(const MessageRequest &request, QWidget *parent = nullptr);
 
+// Captions of the standard boxes, as the active language sets them: the title a box gets
+// when its request has none, and the text of a button. Empty: the built-in text.
+void setMessageTitle(MessageIcon icon, const QString &title);
+QString messageTitle(MessageIcon icon);
+void setMessageButtonText(QMessageBox::StandardButton button, const QString &text);
+QString messageButtonText(QMessageBox::StandardButton button);   // empty: Qt's own
+
 // One OK button boxes, as the windows use them.
 void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);
