@@ -290,6 +290,8 @@ QString Generator::textOf(const Element &e, Pipeline *pipeline)
 void Generator::emitText(BandImage &img, const TextElement &e, const QString &text, const QRectF &frame,
                          std::uint8_t flags)
 {
+    if (text.isEmpty() && !e.backgroundColor().isValid())
+        return;
     DrawItem it;
     it.kind = ItemKind::Text;
     it.font = fontOf(e);

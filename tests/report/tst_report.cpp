@@ -1,0 +1,668 @@
+#include "ReportFixture.h"
+
+#include "platform/report/Document.h"
+#include "platform/report/Format.h"
+#include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace est03::report;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString allPages(const Document &doc)
+{
+    QString out;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        out += Document::dump(*doc.page(i));
+    return out;
+}
+
+// Items of a page that print exactly this text.
+std::vector<DrawItem> textItems(const Page &page, const QString &text)
+{
+    std::vector<DrawItem> out;
+    for (const DrawItem &it : page.items) {
+        if (it.kind == ItemKind::Text && it.text == text)
+            out.push_back(it);
+    }
+    return out;
+}
+
+double topOf(const Page &page, const QString &text)
+{
+    const auto items = textItems(page, text);
+    return items.empty() ? -1 : items.front().rect.top();
+}
+
+QFont arial(int size, bool bold = false, bool italic = false)
+{
+    QFont f(u"Arial"_s, size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// Stock rows over two lines of products; tags of some products. Dates are day counts.
+void fillFixture(ReportFixture &fx)
+{
+    fx.exec("CREATE TABLE ESTOQUE_TESTE (ORD INTEGER, LINHA_ID INTEGER, LINHA TEXT, COD TEXT, DESCR TEXT,"
+            " DATA DATE, CAIXAS INTEGER, PESO REAL, OBS TEXT, USUARIO TEXT);"
+            "CREATE TABLE ETIQUETA_TESTE (ORD INTEGER, NUMERO INTEGER);");
+    // Line 1: two rows of 15/03/2023 at different hours (one printed date), then a product
+    // with a long remark.
+    fx.exec("INSERT INTO ESTOQUE_TESTE VALUES"
+            " (1, 1, 'Bovinos', '100', 'Picanha', 45000.25, 3, 1234.5678, NULL, 'ana'),"
+            " (2, 1, 'Bovinos', '100', 'Picanha', 45000.75, 0, 10, NULL, 'ana'),"
+            " (3, 1, 'Bovinos', '200', 'Alcatra', 45001.5, 2, 20.5,"
+            "  'Caixas com etiqueta refeita depois da pesagem na expedição', 'ana');");
+    // Line 2: a small date group that has to move whole to the next page, then a long run
+    // of one product that flows over a page break.
+    fx.exec("INSERT INTO ESTOQUE_TESTE VALUES"
+            " (4, 2, 'Suínos', '300', 'Lombo', 45002, 5, 7.25, NULL, 'ana'),"
+            " (5, 2, 'Suínos', '300', 'Lombo', 45002, 1, 1, NULL, 'ana'),"
+            " (6, 2, 'Suínos', '310', 'Pernil', 45002, 1, 2, NULL, 'ana'),"
+            " (7, 2, 'Suínos', '310', 'Pernil', 45002, 1, 2, NULL, 'ana');");
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray sql = "INSERT INTO ESTOQUE_TESTE VALUES (" + QByteArray::number(10 + i)
+                               + ", 2, 'Suínos', '400', 'Costela', 45003, 1, 1.5, NULL, 'ana')";
+        fx.exec(sql.constData());
+    }
+    // Tags of the first row (six: two lines of four columns) and of the third (one).
+    fx.exec("INSERT INTO ETIQUETA_TESTE VALUES (1, 1001), (1, 1002), (1, 1003), (1, 1004),"
+            " (1, 1005), (1, 1006), (3, 2001);");
+}
+
+// The layout under test: every kind of band and element the stock layouts use.
+struct Layout
+{
+    est03::db::Query main;
+    est03::db::Query tags;
+    DBPipeline mainPipe{&main, u"ppDBPipeline_Teste"_s};
+    DBPipeline tagsPipe{&tags, u"ppDBPipeline_TesteAna"_s};
+    Report report;
+    int headerRuns = 0;
+    int detailRuns = 0;
+
+    Layout()
+    {
+        main.setSqlText(u"SELECT * FROM ESTOQUE_TESTE ORDER BY ORD"_s);
+        tags.setSqlText(u"SELECT NUMERO FROM ETIQUETA_TESTE WHERE ORD = :ORD ORDER BY NUMERO"_s);
+
+        report.setName(u"ppReport_Teste"_s);
+        report.pageSetup().setCustomPaper(120, 140);
+        report.pageSetup().marginLeft = report.pageSetup().marginRight = 5;
+        report.pageSetup().marginTop = report.pageSetup().marginBottom = 5;
+        report.setPipeline(&mainPipe);
+        report.clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); };
+
+        Band &h = report.pageHeader();
+        h.setHeight(19.5);
+        h.setStretch(true);
+        auto *logo = h.add<Image>(u"ppImage1"_s);
+        logo->setGeometry(0, 0, 20, 8);
+        auto *title = h.add<Label>(u"lblTitulo"_s);
+        title->setGeometry(30, 0, 80, 6);
+        title->setFont(arial(12, true));
+        title->setAlignment(Qt::AlignRight);
+        auto *rule = h.add<Line>(u"ppLine1"_s);
+        rule->setGeometry(0, 8, 110, 1);
+        auto *sifCaption = h.add<Label>(u"lblSIF"_s);
+        sifCaption->setGeometry(0, 9, 10, 3.5);
+        sifCaption->setCaption(u"SIF:"_s);
+        sifCaption->setFont(arial(8, false, true));
+        sifCaption->setAlignment(Qt::AlignRight);
+        auto *sif = h.add<Memo>(u"mmSIF"_s);
+        sif->setGeometry(11, 9, 60, 3.5);
+        auto *check = h.add<CheckBox>(u"ppCheckBox1"_s);
+        check->setGeometry(75, 9, 3, 3);
+        auto *checkCaption = h.add<Label>(u"lblDisponivel"_s);
+        checkCaption->setGeometry(79, 9, 31, 3.5);
+        checkCaption->setCaption(u"Disponíveis"_s);
+        const struct { const char16_t *name, *text; double left, width; Qt::Alignment align; } captions[] = {
+            {u"capCod", u"Cód.", 0, 12, Qt::AlignRight}, {u"capDescr", u"Descrição", 14, 30, Qt::AlignLeft},
+            {u"capCx", u"Cx", 46, 12, Qt::AlignRight},   {u"capKg", u"Kg", 60, 20, Qt::AlignRight},
+            {u"capObs", u"Obs", 82, 28, Qt::AlignLeft}};
+        for (const auto &c : captions) {
+            auto *l = h.add<Label>(QString::fromUtf16(c.name));
+            l->setGeometry(c.left, 14, c.width, 3.5);
+            l->setCaption(QString::fromUtf16(c.text));
+            l->setAlignment(c.align);
+            l->setShiftRelativeTo(sif);
+        }
+        auto *rule2 = h.add<Line>(u"ppLine2"_s);
+        rule2->setGeometry(0, 18, 110, 1);
+        rule2->setShiftRelativeTo(sif);
+        h.beforePrint = [this, logo, title, sif, check](Band &) {
+            ++headerRuns;
+            logo->setPicture(freshLogo());
+            title->setCaption(u"Estoque de Teste (Analítico)"_s);
+            sif->setText(u"1234 - Frigorífico Central, 5678 - Entreposto Sul, 9012 - Unidade Norte"_s);
+            check->setChecked(true);
+        };
+
+        Group &byLine = report.addGroup(u"ppGroupLinha"_s);
+        byLine.setBreakField(u"LINHA_ID"_s);
+        auto *lineCaption = byLine.header().add<Label>(u"lblLinha"_s);
+        lineCaption->setGeometry(0, 0.5, 12, 4);
+        lineCaption->setCaption(u"Linha"_s);
+        auto *lineName = byLine.header().add<DataField>(u"dbLinha"_s);
+        lineName->setGeometry(14, 0.5, 40, 4);
+        lineName->setDataField(u"LINHA"_s);
+        lineName->setFont(arial(8, true));
+        auto *underline = byLine.header().add<Line>(u"ppLine3"_s);
+        underline->setGeometry(0, 0, 110, 5);
+        underline->setPosition(LinePosition::Bottom);
+        byLine.header().setHeight(5);
+
+        Group &byDate = report.addGroup(u"ppGroupData"_s);
+        auto *dateField = byDate.header().add<DataField>(u"dbData"_s);
+        dateField->setGeometry(14, 0, 30, 4);
+        dateField->setDataField(u"DATA"_s);
+        dateField->setDisplayFormat(u"dd/mm/yyyy"_s);
+        byDate.setBreakOnText(dateField);
+        byDate.setKeepTogether(true);
+        byDate.header().setHeight(4);
+
+        Band &d = report.detail();
+        d.setHeight(8.5);
+        d.setStretch(true);
+        auto *shade = d.add<Shape>(u"shpAmarelo"_s);
+        shade->setGeometry(46, 0, 36, 4);
+        shade->setBrushColor(QColor(255, 255, 128));
+        shade->setPenWidth(0);
+        auto *cod = d.add<DataField>(u"dbCod"_s);
+        cod->setGeometry(0, 0, 12, 4);
+        cod->setDataField(u"COD"_s);
+        cod->setAlignment(Qt::AlignRight);
+        cod->setSuppressRepeatedValues(true);
+        auto *descr = d.add<DataField>(u"dbDescr"_s);
+        descr->setGeometry(14, 0, 30, 4);
+        descr->setDataField(u"DESCR"_s);
+        auto *cx = d.add<DataField>(u"dbCaixas"_s);
+        cx->setGeometry(46, 0, 12, 4);
+        cx->setDataField(u"CAIXAS"_s);
+        cx->setDisplayFormat(u"#,0;-#,0"_s);
+        cx->setBlankWhenZero(true);
+        cx->setAlignment(Qt::AlignRight);
+        auto *kg = d.add<DataField>(u"dbPeso"_s);
+        kg->setGeometry(60, 0, 20, 4);
+        kg->setDataField(u"PESO"_s);
+        kg->setDisplayFormat(u"#,0.000;-#,0.000"_s);
+        kg->setBlankWhenZero(true);
+        kg->setAlignment(Qt::AlignRight);
+        auto *obs = d.add<DataField>(u"dbObs"_s);
+        obs->setGeometry(82, 0, 28, 4);
+        obs->setDataField(u"OBS"_s);
+        obs->setWordWrap(true);
+        auto *list = d.add<SubReport>(u"ppSRTeste"_s);
+        list->setGeometry(0, 4.5, 110, 4);
+        list->setShiftRelativeTo(obs);
+        list->setPipeline(&tagsPipe);
+        list->setColumns({5.0, 32.5, 60.0, 87.5}, 27.5);
+        auto *listTitle = list->title().add<Label>(u"lblEtiquetas"_s);
+        listTitle->setGeometry(0, 0, 30, 3.5);
+        listTitle->setCaption(u"Etiquetas"_s);
+        listTitle->setFont(arial(7, true));
+        list->title().setHeight(3.5);
+        auto *tagCaption = list->columnHeader().add<Label>(u"lblEtiqueta"_s);
+        tagCaption->setGeometry(0, 0, 20, 3.5);
+        tagCaption->setCaption(u"Etiqueta"_s);
+        tagCaption->setFont(arial(7));
+        list->columnHeader().setHeight(3.5);
+        auto *tagNumber = list->detail().add<DataField>(u"dbNumero"_s);
+        tagNumber->setGeometry(0, 0, 20, 3.5);
+        tagNumber->setDataField(u"NUMERO"_s);
+        tagNumber->setFont(arial(7));
+        list->detail().setHeight(3.5);
+        d.beforePrint = [this](Band &) {
+            ++detailRuns;
+            tags.close();
+            tags.paramByName(u"ORD"_s).setFloat(mainPipe.value(u"ORD"_s).toDouble());
+            tags.open();
+        };
+
+        auto addTotals = [](Band &band, const QString &prefix, Group *reset) {
+            auto *cx = band.add<Total>(prefix + u"Cx"_s);
+            cx->setGeometry(46, 0.5, 12, 4);
+            cx->setDataField(u"CAIXAS"_s);
+            cx->setDisplayFormat(u"#,0;-#,0"_s);
+            cx->setBlankWhenZero(true);
+            cx->setResetGroup(reset);
+            cx->setFont(arial(8, true));
+            auto *kg = band.add<Total>(prefix + u"Kg"_s);
+            kg->setGeometry(60, 0.5, 20, 4);
+            kg->setDataField(u"PESO"_s);
+            kg->setDisplayFormat(u"#,0.000;-#,0.000"_s);
+            kg->setResetGroup(reset);
+            kg->setFont(arial(8, true));
+            auto *n = band.add<Total>(prefix + u"Linhas"_s);
+            n->setGeometry(82, 0.5, 10, 4);
+            n->setTotalKind(TotalKind::Count);
+            n->setDisplayFormat(u"#,0;-#,0"_s);
+            n->setResetGroup(reset);
+        };
+        Band &lineFooter = byLine.footer();
+        lineFooter.setHeight(5);
+        auto *over = lineFooter.add<Line>(u"ppLine4"_s);
+        over->setGeometry(0, 0, 110, 1);
+        auto *lineTotal = lineFooter.add<Label>(u"lblTotalLinha"_s);
+        lineTotal->setGeometry(0, 0.5, 40, 4);
+        lineTotal->setCaption(u"Total da linha"_s);
+        addTotals(lineFooter, u"totLinha"_s, &byLine);
+        byDate.footer().setHeight(5);
+        addTotals(byDate.footer(), u"totData"_s, &byDate);
+
+        Band &s = report.summary();
+        s.setHeight(6);
+        auto *grand = s.add<Label>(u"lblTotalGeral"_s);
+        grand->setGeometry(0, 0.5, 40, 4);
+        grand->setCaption(u"Total Geral"_s);
+        grand->setFont(arial(8, true));
+        addTotals(s, u"totGeral"_s, nullptr);
+
+        Band &f = report.pageFooter();
+        f.setHeight(5);
+        auto *footRule = f.add<Line>(u"ppLine6"_s);
+        footRule->setGeometry(0, 0, 110, 1);
+        auto *user = f.add<DataField>(u"dbUsuario"_s);
+        user->setGeometry(0, 0.5, 20, 4);
+        user->setDataField(u"USUARIO"_s);
+        auto *emission = f.add<SystemVariable>(u"ppSystemVariable1"_s);
+        emission->setGeometry(22, 0.5, 30, 4);
+        emission->setVariable(SystemVariableKind::PrintDateTime);
+        emission->setDisplayFormat(u"dd/mm/yyyy hh:nn"_s);
+        auto *pages = f.add<SystemVariable>(u"ppSystemVariable2"_s);
+        pages->setGeometry(60, 0.5, 50, 4);
+        pages->setVariable(SystemVariableKind::PageSetDesc);
+        pages->setAlignment(Qt::AlignRight);
+    }
+};
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void numberFormats_data();
+    void numberFormats();
+    void dateFormats_data();
+    void dateFormats();
+
+    void layoutMatchesGolden();
+    void bandsGroupsAndTotals();
+    void pageBreaksAndSuppressedValues();
+    void subReportFlowsInColumns();
+    void shiftAndStretch();
+    void pdfHoldsTextAndOneLogo();
+    void printerGetsTheSamePages();
+    void handlerErrorLeavesProduce();
+    void emptyPipelinePrintsFrame();
+    void spilledPagesReadBackTheSame();
+
+private:
+    std::unique_ptr<ReportFixture> m_fx;
+    std::unique_ptr<Layout> m_layout;
+    std::shared_ptr<Document> m_doc;
+    QTemporaryDir m_out;
+};
+
+void TestReport::initTestCase()
+{
+    // The pages are measured at the engine's own resolution; the fonts must be the
+    // metric-compatible ones that every machine of ours has.
+    const QFontInfo info(QFont(u"Arial"_s, 8));
+    QVERIFY2(info.family().contains(u"Liberation Sans"_s) || info.family() == u"Arial"_s, qPrintable(info.family()));
+}
+
+void TestReport::init()
+{
+    // The format tables need no database.
+    const QByteArray fn = QTest::currentTestFunction();
+    if (fn == "numberFormats" || fn == "dateFormats")
+        return;
+    m_fx = std::make_unique<ReportFixture>();
+    fillFixture(*m_fx);
+    m_layout = std::make_unique<Layout>();
+}
+
+void TestReport::cleanup()
+{
+    m_doc.reset();
+    m_layout.reset();
+    m_fx.reset();
+    setPageStoreMemoryBound(32ll * 1024 * 1024);
+}
+
+void TestReport::numberFormats_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("weight") << 1234.567 << u"#,0.000;-#,0.000"_s << u"1.234,567"_s;
+    QTest::newRow("weight negative") << -1234.567 << u"#,0.000;-#,0.000"_s << u"-1.234,567"_s;
+    QTest::newRow("weight millions") << 1234567.8 << u"#,0.000;-#,0.000"_s << u"1.234.567,800"_s;
+    QTest::newRow("count rounds half up") << 2.5 << u"#,0;-#,0"_s << u"3"_s;
+    QTest::newRow("count negative half") << -1234.5 << u"#,0;-#,0"_s << u"-1.235"_s;
+    QTest::newRow("binary noise") << 2.675 << u"#,0.00;-#,0.00"_s << u"2,68"_s;
+    QTest::newRow("carry into thousands") << 999.9996 << u"#,0.000;-#,0.000"_s << u"1.000,000"_s;
+    QTest::newRow("average one decimal") << 12.25 << u"#,0.0;-#,0.0"_s << u"12,3"_s;
+    QTest::newRow("zero") << 0.0 << u"#,0.00;-#,0.00"_s << u"0,00"_s;
+    QTest::newRow("negative rounding to zero") << -0.0004 << u"#,0.000;-#,0.000"_s << u"0,000"_s;
+    QTest::newRow("small fraction") << 0.05 << u"#,0.00;-#,0.00"_s << u"0,05"_s;
+    QTest::newRow("one section negative") << -5.0 << u"#,0"_s << u"-5"_s;
+    QTest::newRow("zero section") << 0.0 << u"#,0;-#,0;zero"_s << u"zero"_s;
+    QTest::newRow("literal prefix") << 1234.0 << u"Total:,0"_s << u"Total:1.234"_s;
+    QTest::newRow("optional decimals") << 1.5 << u"0.##"_s << u"1,5"_s;
+    QTest::newRow("no grouping") << 1234.5 << u"0.0"_s << u"1234,5"_s;
+}
+
+void TestReport::numberFormats()
+{
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QCOMPARE(formatNumber(value, format), text);
+}
+
+void TestReport::dateFormats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("blankWhenZero");
+    QTest::addColumn<QString>("text");
+
+    const QDateTime dt(QDate(2023, 3, 15), QTime(14, 7, 30));
+    QTest::newRow("date-time value") << QVariant(dt) << u"dd/mm/yyyy"_s << false << u"15/03/2023"_s;
+    QTest::newRow("emission") << QVariant(dt) << u"dd/mm/yyyy hh:nn"_s << false << u"15/03/2023 14:07"_s;
+    QTest::newRow("mm after hour is minutes") << QVariant(dt) << u"hh:mm"_s << false << u"14:07"_s;
+    QTest::newRow("day count") << QVariant(45000.0) << u"dd/mm/yyyy"_s << false << u"15/03/2023"_s;
+    QTest::newRow("day count with time") << QVariant(45000.75) << u"dd/mm/yyyy hh:nn"_s << false << u"15/03/2023 18:00"_s;
+    // Daylight saving once started at midnight here: the date must not move.
+    QTest::newRow("midnight of a clock change") << QVariant(43023.0) << u"dd/mm/yyyy hh:nn"_s << false << u"15/10/2017 00:00"_s;
+    QTest::newRow("date value") << QVariant(QDate(2024, 2, 29)) << QString() << false << u"29/02/2024"_s;
+    QTest::newRow("date-time without format") << QVariant(dt) << QString() << false << u"15/03/2023 14:07:30"_s;
+    QTest::newRow("null date") << QVariant() << u"dd/mm/yyyy"_s << true << QString();
+    QTest::newRow("zero blank") << QVariant(0.0) << u"#,0;-#,0"_s << true << QString();
+    QTest::newRow("zero text blank") << QVariant(u"0"_s) << QString() << true << QString();
+    QTest::newRow("zero printed") << QVariant(0.0) << u"#,0;-#,0"_s << false << u"0"_s;
+    QTest::newRow("text unchanged") << QVariant(u"Lote 7"_s) << QString() << true << u"Lote 7"_s;
+    QTest::newRow("whole float without format") << QVariant(1234.0) << QString() << false << u"1234"_s;
+}
+
+void TestReport::dateFormats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(bool, blankWhenZero);
+    QFETCH(QString, text);
+    QCOMPARE(formatValue(value, format, blankWhenZero), text);
+}
+
+void TestReport::layoutMatchesGolden()
+{
+    m_doc = m_layout->report.produce();
+    const QString got = allPages(*m_doc);
+    const QString goldenPath = QFINDTESTDATA("golden/layout.txt");
+    if (qEnvironmentVariableIsSet("EST03_UPDATE_GOLDEN")) {
+        QFile out(QStringLiteral(EST03_REPORT_TEST_DIR "/golden/layout.txt"));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(got.toUtf8());
+        QSKIP("golden file written; review it");
+    }
+    QFile in(goldenPath);
+    QVERIFY2(in.open(QIODevice::ReadOnly), "golden/layout.txt missing (EST03_UPDATE_GOLDEN=1 writes it)");
+    const QStringList want = QString::fromUtf8(in.readAll()).split(u'\n');
+    const QStringList have = got.split(u'\n');
+    for (int i = 0; i < qMin(want.size(), have.size()); ++i)
+        QCOMPARE(have.at(i), want.at(i));
+    QCOMPARE(have.size(), want.size());
+}
+
+void TestReport::bandsGroupsAndTotals()
+{
+    m_doc = m_layout->report.produce();
+    QVERIFY(m_doc->complete());
+    const auto p1 = m_doc->page(0);
+
+    // Page header, line header, date header, detail, date footer, line footer.
+    const double title = topOf(*p1, u"Estoque de Teste (Analítico)"_s);
+    const double line = topOf(*p1, u"Bovinos"_s);
+    const double date = topOf(*p1, u"15/03/2023"_s);
+    const double row = topOf(*p1, u"Picanha"_s);
+    QVERIFY(title >= 0 && title < line && line < date && date < row);
+
+    // 15/03 at 06:00 and at 18:00 print the same date: one group, its footer sums both.
+    QCOMPARE(textItems(*p1, u"15/03/2023"_s).size(), size_t(1));
+    QVERIFY(!textItems(*p1, u"1.244,568"_s).empty());
+    // The zero boxes of the second row print blank; the group's sum does not.
+    QCOMPARE(textItems(*p1, u"0"_s).size(), size_t(0));
+    // Footer totals restart: the second date group sums only its own row.
+    const double firstFooter = topOf(*p1, u"1.244,568"_s);
+    const double secondFooter = topOf(*p1, u"20,500"_s);
+    QVERIFY(firstFooter > row && secondFooter > firstFooter);
+    QCOMPARE(textItems(*p1, u"20,500"_s).size(), size_t(2));   // row and its date footer
+
+    // The line footer sums the whole line, and then the grand total everything.
+    const QString all = allPages(*m_doc);
+    QVERIFY(all.contains(u"\"1.265,068\""_s));   // Bovinos
+    QVERIFY(all.contains(u"\"48,250\""_s));      // Suínos: 7.25 + 1 + 2 + 2 + 24 x 1.5
+    QVERIFY(all.contains(u"\"1.313,318\""_s));   // grand total
+    QVERIFY(all.contains(u"\"31\""_s));          // rows counted in the summary
+
+    // Every page says which page of how many it is; one header and footer per page.
+    const int n = m_doc->pageCount();
+    QVERIFY(n >= 3);
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(textItems(*m_doc->page(i), u"Página %1 de %2"_s.arg(i + 1).arg(n)).size(), size_t(1));
+    QCOMPARE(m_layout->headerRuns, n);
+    QCOMPARE(m_layout->detailRuns, 31);
+    // The user name of the page footer comes from the row; also on the last page.
+    QCOMPARE(textItems(*m_doc->page(n - 1), u"ana"_s).size(), size_t(1));
+}
+
+void TestReport::pageBreaksAndSuppressedValues()
+{
+    m_doc = m_layout->report.produce();
+    const int n = m_doc->pageCount();
+
+    // The repeated product code prints once per run of rows.
+    QCOMPARE(textItems(*m_doc->page(0), u"100"_s).size(), size_t(1));
+
+    // The "Costela" run flows over a page break: the first row on the new page shows the
+    // suppressed code again, the other rows of that page do not.
+    int costelaPages = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto page = m_doc->page(i);
+        const auto rows = textItems(*page, u"Costela"_s);
+        if (rows.empty())
+            continue;
+        ++costelaPages;
+        const auto codes = textItems(*page, u"400"_s);
+        QCOMPARE(codes.size(), size_t(1));
+        QCOMPARE(codes.front().rect.top(), rows.front().rect.top());
+    }
+    QVERIFY(costelaPages >= 2);
+
+    // Keep-together: the 17/03 group (four rows) does not fit under line 1 and moves whole
+    // to the next page; the line's header stays where it printed.
+    int pageOf17 = -1;
+    for (int i = 0; i < n && pageOf17 < 0; ++i) {
+        if (!textItems(*m_doc->page(i), u"17/03/2023"_s).empty())
+            pageOf17 = i;
+    }
+    QVERIFY(pageOf17 > 0);
+    const auto page17 = m_doc->page(pageOf17);
+    QVERIFY(!textItems(*page17, u"Lombo"_s).empty());
+    QVERIFY(!textItems(*page17, u"Pernil"_s).empty());
+    QVERIFY(textItems(*m_doc->page(pageOf17 - 1), u"Lombo"_s).empty());
+}
+
+void TestReport::subReportFlowsInColumns()
+{
+    m_doc = m_layout->report.produce();
+    const auto p1 = m_doc->page(0);
+    // Six tags of product 100: four on the first line at the column edges, two below.
+    const double lefts[] = {5.0, 32.5, 60.0, 87.5};
+    double firstLine = -1;
+    for (int i = 0; i < 6; ++i) {
+        const auto items = textItems(*p1, QString::number(1001 + i));
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(items.front().rect.left(), lefts[i % 4]);
+        if (i == 0)
+            firstLine = items.front().rect.top();
+        QCOMPARE(items.front().rect.top(), firstLine + (i / 4) * 3.5);
+    }
+    // Captions over each of the four columns, under the list's title.
+    const auto captions = textItems(*p1, u"Etiqueta"_s);
+    QCOMPARE(captions.size(), size_t(4 + 4));   // rows 1 and 3
+    QVERIFY(topOf(*p1, u"Etiquetas"_s) < captions.front().rect.top());
+    QVERIFY(captions.front().rect.top() < firstLine);
+    // Product 200's list is re-read from its reopened query: one tag.
+    QCOMPARE(textItems(*p1, u"2001"_s).size(), size_t(1));
+    // Rows without tags print no list.
+    const QString all = allPages(*m_doc);
+    QCOMPARE(all.count(u"\"Etiquetas\""_s), 2);
+}
+
+void TestReport::shiftAndStretch()
+{
+    m_doc = m_layout->report.produce();
+    const auto p1 = m_doc->page(0);
+
+    // The long remark wraps inside its 28 mm and pushes the tag list and the next band down.
+    std::vector<DrawItem> remark;
+    for (const DrawItem &it : p1->items) {
+        // margin 5 + left 82; wrapped lines are one line high
+        if (it.kind == ItemKind::Text && it.rect.left() == 87.0 && it.rect.height() < 3.4)
+            remark.push_back(it);
+    }
+    QVERIFY(remark.size() >= 3);
+    for (size_t i = 1; i < remark.size(); ++i)
+        QVERIFY(remark[i].rect.top() > remark[i - 1].rect.top());
+    const double remarkBottom = remark.back().rect.bottom();
+    QVERIFY(topOf(*p1, u"2001"_s) > remarkBottom);
+
+    // The SIF memo wraps to two lines: the column captions move down with it.
+    const double sifTop = topOf(*p1, u"SIF:"_s);
+    const double captionTop = topOf(*p1, u"Cód."_s);
+    QVERIFY(captionTop - sifTop > 14 - 9 + 1);
+}
+
+void TestReport::pdfHoldsTextAndOneLogo()
+{
+    m_doc = m_layout->report.produce();
+    const QString pdf = m_out.filePath(u"teste.pdf"_s);
+    writePdf(*m_doc, pdf);
+
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    QVERIFY2(text.waitForFinished(30000), "pdftotext did not run (poppler-utils)");
+    QCOMPARE(text.exitCode(), 0);
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const int n = m_doc->pageCount();
+    for (int i = 1; i <= n; ++i)
+        QVERIFY2(out.contains(u"Página %1 de %2"_s.arg(i).arg(n)), qPrintable(out));
+    QVERIFY(out.contains(u"Estoque de Teste (Analítico)"_s));
+    QVERIFY(out.contains(u"1.234,568"_s));
+    QVERIFY(out.contains(u"06/05/2024 07:08"_s));
+    QCOMPARE(out.count(u'\f'), n);
+
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY(meta.contains(QRegularExpression(u"Pages:\\s+%1\\b"_s.arg(n))));
+    QVERIFY2(meta.contains(QRegularExpression(u"Page size:\\s+340 x 397 pts"_s)), qPrintable(meta));
+
+    // A fresh logo picture on every page, one image in the file.
+    QProcess images;
+    images.start(u"pdfimages"_s, {u"-list"_s, pdf});
+    QVERIFY(images.waitForFinished(30000));
+    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QSet<QString> objects;
+    for (const QString &row : rows.mid(2)) {
+        const QStringList cols = row.simplified().split(u' ');
+        if (cols.size() > 11 && cols.at(2) == u"image"_s)
+            objects.insert(cols.at(10));   // object number
+    }
+    QCOMPARE(rows.size() - 2, n);         // drawn on every page
+    QCOMPARE(objects.size(), 1);          // held once
+}
+
+void TestReport::printerGetsTheSamePages()
+{
+    // The printer path (after the print dialog) draws through the same code: a printer
+    // that writes its pages to a file, pages 2 to 3 only.
+    m_doc = m_layout->report.produce();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = m_out.filePath(u"impressora.pdf"_s);
+    printer.setOutputFileName(file);
+    printDocument(*m_doc, printer, 2, 3);
+    QProcess text;
+    text.start(u"pdftotext"_s, {file, u"-"_s});
+    QVERIFY(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(out.count(u'\f'), 2);
+    QVERIFY(!out.contains(u"Página 1 de 3"_s));
+    QVERIFY(out.contains(u"Página 2 de 3"_s) && out.contains(u"Página 3 de 3"_s));
+    QVERIFY(out.contains(u"Total Geral"_s));
+}
+
+void TestReport::handlerErrorLeavesProduce()
+{
+    int details = 0;
+    m_layout->report.detail().beforePrint = [&](Band &) {
+        if (++details == 12)
+            throw std::runtime_error("falha no evento");
+    };
+    Viewer viewer;
+    viewer.setReport(&m_layout->report);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, viewer.produce());
+    // What was made before the error stays in the viewer.
+    QVERIFY(viewer.document());
+    QVERIFY(!viewer.document()->complete());
+    QVERIFY(viewer.pageCount() >= 1);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QVERIFY(!textItems(*viewer.document()->page(0), u"Picanha"_s).empty());
+}
+
+void TestReport::emptyPipelinePrintsFrame()
+{
+    m_fx->exec("DELETE FROM ESTOQUE_TESTE");
+    m_doc = m_layout->report.produce();
+    QCOMPARE(m_doc->pageCount(), 1);
+    const auto p = m_doc->page(0);
+    QVERIFY(!textItems(*p, u"Total Geral"_s).empty());
+    QVERIFY(!textItems(*p, u"Página 1 de 1"_s).empty());
+    QVERIFY(textItems(*p, u"Linha"_s).empty());
+    QCOMPARE(m_layout->detailRuns, 0);
+}
+
+void TestReport::spilledPagesReadBackTheSame()
+{
+    const QString inMemory = allPages(*m_layout->report.produce());
+    setPageStoreMemoryBound(1500);   // a page or so
+    m_doc = m_layout->report.produce();
+    QVERIFY(m_doc->spilledPages() >= 2);
+    QVERIFY(m_doc->memoryBytes() <= 1500);
+    QCOMPARE(allPages(*m_doc), inMemory);
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
