@@ -1,0 +1,238 @@
+#pragma once
+
+#include "ui/common/C_Print_Form5.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace est03::db {
+class Query;
+}
+namespace est03::report {
+class CheckBox;
+class Label;
+}
+namespace est03::ui {
+class DateField;
+class RadioGroup;
+}
+
+// EST03 - the finished-goods physical stock report window: the filters, their lookups and
+// rules. The controls and the filter-state fields are public: the report run, the stock
+// queries and the band handlers of the layouts read them while a report is produced.
+class TF_REstoqueGeral : public TF_Print_Form5
+{
+    Q_OBJECT
+public:
+    // reference, when given, receives the window before its own creation handlers run.
+    explicit TF_REstoqueGeral(QWidget *parent = nullptr, TF_REstoqueGeral **reference = nullptr);
+    ~TF_REstoqueGeral() override;
+
+    // Panels, top to bottom.
+    QFrame *pnlFiltro = nullptr;
+    QFrame *pnlLote = nullptr;
+    QFrame *pnlChekCamara = nullptr;
+    QFrame *pnlListarCaixasProducaoBloqueada = nullptr;
+    QFrame *pnlquebra = nullptr;
+    QFrame *Pnl_Quebra = nullptr;
+    QFrame *Pnl_CamaraEndereco = nullptr;
+    QFrame *Pnl_Endereco = nullptr;
+    QFrame *Pnl_EstruturaEndereco = nullptr;
+    QFrame *Pnl_Opcao = nullptr;
+
+    // pnlFiltro
+    QLineEdit *edt_empresa = nullptr;
+    QToolButton *btn_empresa = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Edt_Almoxarifado = nullptr;
+    QToolButton *b_almoxarifado = nullptr;
+    QLabel *lbl_AlmoxarifadoDescricao = nullptr;
+    QLineEdit *edLinha = nullptr;
+    QToolButton *b_Linha = nullptr;
+    QLabel *lblLinha = nullptr;
+    QLineEdit *edCamara = nullptr;
+    QToolButton *b_Camara = nullptr;
+    QLabel *lblCamara = nullptr;
+    QLineEdit *edContrato = nullptr;
+    QToolButton *b_Contrato = nullptr;
+    QLabel *lblContrato = nullptr;
+    QLineEdit *edtConservacao = nullptr;
+    QToolButton *btnConservacao = nullptr;
+    QLabel *txtConservacao = nullptr;
+    QLineEdit *EdtProduto = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *Label8 = nullptr;
+    QCheckBox *ckbMixProduto = nullptr;
+    QLineEdit *edtMixProduto = nullptr;
+    QToolButton *btnMixProduto = nullptr;
+    QLabel *txtMixProduto = nullptr;
+    QPlainTextEdit *MemoSIF = nullptr;
+    QCheckBox *chkTendal = nullptr;
+    QCheckBox *chkDesossa = nullptr;
+    QCheckBox *chkMiudos = nullptr;
+    QCheckBox *chkSubProduto = nullptr;
+    QCheckBox *ckbDataBase = nullptr;
+    est03::ui::DateField *edtDataBase = nullptr;
+    QCheckBox *Chk_Periodo = nullptr;
+    est03::ui::DateField *DT_Inicial = nullptr;
+    est03::ui::DateField *DT_Final = nullptr;
+    QLineEdit *EdtDiasEstoqueIni = nullptr;
+    QLineEdit *EdtDiasEstoqueFim = nullptr;
+    QPlainTextEdit *edtEspecieMovimento = nullptr;
+    QToolButton *btnEspecieMovimento = nullptr;
+    QCheckBox *chk_dataEmbalagem = nullptr;
+    est03::ui::DateField *DT_EmbalagemInicio = nullptr;
+    est03::ui::DateField *DT_EmbalagemFim = nullptr;
+
+    // pnlLote, pnlChekCamara, pnlListarCaixasProducaoBloqueada
+    QPlainTextEdit *memoLoteAbate = nullptr;
+    QToolButton *btnLoteAbate = nullptr;
+    QCheckBox *chkListarSomenteCaixasDisponivel = nullptr;
+    est03::ui::RadioGroup *grpbxProducaoBloqueada = nullptr;
+
+    // pnlquebra
+    QComboBox *cmbQuebra = nullptr;
+    QLineEdit *Edt_Endereco = nullptr;
+    QToolButton *SpB_Endereco = nullptr;
+    QLabel *Lbl_Endereco = nullptr;
+    QLineEdit *Edt_CamaraRua = nullptr;
+    QLineEdit *Edt_CamaraColuna = nullptr;
+    QLineEdit *Edt_CamaraNivel = nullptr;
+    QLineEdit *Edt_CamaraApto = nullptr;
+    est03::ui::RadioGroup *rgTipoRelatorio = nullptr;
+    est03::ui::RadioGroup *rgOrdenacao = nullptr;
+    QCheckBox *chkAgruparEnderecadas = nullptr;
+
+    // The company's slaughter-lot parameter; left open after ConfiguraLoteAbate.
+    est03::db::Query *Q_Parametros = nullptr;
+
+    // Filter state. The five flags hold 0 or 1 and are read as "greater than 0".
+    double v_sequencialLinha = 0;
+    double vUtilizaFiltroLote = 0;
+    double vUtilizaFiltroSIF = 0;
+    double vUtilizaFiltroEspecieMovimento = 0;
+    double vUtilizaFiltroMixProduto = 0;
+    double vUtilizaFiltroDataBase = 0;
+    QString cabecalhoSIF;
+    QString cabecalhoEspecieMovimento;
+    QString cabecalhoMixProduto;
+    QString V_Id_EnderecoAlmoxarifado = QStringLiteral("0");
+    QString V_CodigoCamara;
+
+    static constexpr int QuebraCamaraEndereco = 14;
+    static constexpr int AlturaComLote = 727;
+
+    // Handlers, as the controls' events run them (each one guarded).
+    void FormShow() override;
+    void Chk_PeriodoClick();
+    void chk_dataEmbalagemClick();
+    void ckbDataBaseClick();
+    void ckbMixProdutoClick();
+    void chkTendalClick();
+    void chkDesossaClick();
+    void chkMiudosClick();
+    void chkSubProdutoClick();
+    void rgTipoRelatorioClick();
+    void cmbQuebraChange();
+    void cmbQuebraCloseUp();
+
+    void edt_empresaExit();
+    void Edt_AlmoxarifadoExit();
+    void edLinhaExit();
+    void edCamaraExit();
+    void edContratoExit();
+    void edtConservacaoExit();
+    void EdtProdutoExit();
+    void edtMixProdutoExit();
+    void Edt_EnderecoExit();
+    void EdtDiasEstoqueIniExit();
+    void EdtDiasEstoqueFimExit();
+
+    void btn_empresaClick();
+    void b_almoxarifadoClick();
+    void b_LinhaClick();
+    void b_CamaraClick();
+    void b_ContratoClick();
+    void btnConservacaoClick();
+    void SpeedButton1Click();
+    void btnMixProdutoClick();
+    void btnLoteAbateClick();
+    void btnEspecieMovimentoClick();
+    void SpB_EnderecoClick();
+
+    void memoLoteAbateEnter();
+    void memoLoteAbateExit();
+    void edtEspecieMovimentoEnter();
+    void edtEspecieMovimentoExit();
+
+    // The window sees keys before its controls (on by default); off while a list memo
+    // has the focus.
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on);
+
+    // The report run behind "Visualiza" and "Imprime".
+    void Imprime_Visualiza(QObject *Sender);
+
+    // Checks before a run; each shows its message, focuses the field and stops silently.
+    void ValidaPeriodos();
+    void ValidaDiasEstoque();
+
+    void ValidaAlmoxarifado(int codigoEmpresa, const QString &codigoAlmoxarifado, bool abrirPesquisa);
+    void CarregaAlmoxarifadoPadrao(const QString &codigoEmpresa);
+    void ConfiguraLoteAbate(double codigoEmpresa);
+    void ConfiguraEnderecoCamara(bool mostrar);
+    bool CamaraTemEstruturaEndereco(double codigoCamara);
+
+    // The blocked-production mark of a report header.
+    void MostraProducaoBloqueada(est03::report::CheckBox &marca, est03::report::Label &rotulo) const;
+
+protected:
+    void B_VisualizaClick(QObject *Sender) override;
+    void B_ImprimeClick(QObject *Sender) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class FiltroTecla { Livre, Digitos, DigitosSinal };
+    struct Controle
+    {
+        FiltroTecla filtro = FiltroTecla::Livre;
+        std::function<void()> onEnter;
+        std::function<void()> onExit;
+        std::function<void()> onF3;
+        bool enterNextControl = false;   // Enter leaves the memo for the next control
+    };
+
+    void montaTela();
+    void montaFiltro();
+    void montaLote();
+    void montaQuebra();
+    void ligaEventos();
+    void defineOrdemTab();
+    Controle &controle(QWidget *w);
+
+    void aplicaRegraAgrupamento();
+    void verificaTipoProduto(QCheckBox *proximo);
+    void defineAlturaJanela(int altura);
+    void focaCampo(QWidget *campo);   // focus first: the exit handler of the field left runs now
+    void gravaCodigoPesquisado(QLineEdit *campo, const QVariant &codigo, void (TF_REstoqueGeral::*saida)());
+    void adicionaLinhasMemo(QPlainTextEdit *memo, const QStringList &valores);
+    double empresaParaLote() const;
+
+    QHash<QObject *, Controle> m_controles;
+    QObject *m_saidaEmCurso = nullptr;   // the field whose exit handler is running
+    bool m_keyPreview = true;
+};
+
+// The EST03 window most recently created by the entry point.
+extern TF_REstoqueGeral *F_REstoqueGeral;
