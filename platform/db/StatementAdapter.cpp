@@ -831,8 +831,12 @@ private:
     void emitSeq(const Seq &s, QString &out, AdaptedStatement &st)
     {
         const Node *prev = nullptr;
-        for (const Node &n : s) {
-            if (prev && needsSpace(*prev, n))
+        for (size_t i = 0; i < s.size(); ++i) {
+            const Node &n = s[i];
+            // a sign stays with its operand: "-1", not "- 1"
+            const bool afterUnarySign = prev && (isPunct(*prev, QLatin1String("-")) || isPunct(*prev, QLatin1String("+")))
+                                        && (i < 2 || !endsOperand(s[i - 2]));
+            if (prev && !afterUnarySign && needsSpace(*prev, n))
                 out += u' ';
             if (n.group) {
                 out += u'(';
