@@ -6,10 +6,7 @@
 #include "MessageBox.h"
 #include "SpeedButton.h"
 #include "ToolBarPanel.h"
-#if __has_include("ui/common/U_Preview.h")
 #include "U_Preview.h"
-#define EST03_HAS_PREVIEW 1
-#endif
 #include "U_RelatorioExportar.h"
 #include "WorkbookWriter.h"
 
@@ -269,15 +266,9 @@ void TF_Print_Form5::executaGuardado(const std::function<void(QObject *)> &handl
 
 void TF_Print_Form5::Preview(QObject *, est03::report::Report *Report)
 {
-#ifdef EST03_HAS_PREVIEW
     std::unique_ptr<TF_Preview> preview(new TF_Preview());
     F_Preview = preview.get();
     preview->Execute(Report);
-#else
-    // Until the preview window is in the build.
-    Q_UNUSED(Report);
-    throw std::logic_error("preview window not built");
-#endif
 }
 
 QPrinter *TF_Print_Form5::printer()
