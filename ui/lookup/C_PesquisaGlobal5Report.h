@@ -9,6 +9,7 @@
 #include <vector>
 
 class QCheckBox;
+class QToolButton;
 class QSortFilterProxyModel;
 class QTableView;
 

@@ -1,0 +1,85 @@
+#include "LookupFixture.h"
+
+#include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
+#include "platform/db/Query.h"
+#include "ui/common/EventGuard.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+
+LookupFixture::LookupFixture()
+{
+    const QString path = m_dir.filePath(QStringLiteral("plant.db"));
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK)
+        qFatal("cannot create the plant database");
+    plantdb::install(m_db);
+    plantdb::DemoOptions options;
+    options.labels = 50;
+    options.today = QDate(2024, 6, 14);
+    plantdb::generateDemoPlant(m_db, options);
+
+    m_database = std::make_unique<est03::db::Database>();
+    m_database->setDatabaseName(QStringLiteral("Data_Base"));
+    m_database->adoptHandle(m_db);
+
+    exec(QStringLiteral("UPDATE KELDA_MAT.ALMOXARIFADO SET ATIVO = 'N' WHERE CODIGO_ALMOXARIFADO = 4"));
+    exec(QStringLiteral("INSERT INTO KELDA_MAT.ESPECIE (CODIGO_ESPECIE, DESCRICAO) "
+                        "VALUES ('QTE', 'Caixa 10% \"Especial\" d''Ouro')"));
+
+    est03::ui::setMessageResponder([this](const est03::ui::MessageRequest &r) {
+        messages.append(r);
+        return QMessageBox::Ok;
+    });
+    est03::ui::setApplicationExceptionHandler(
+        [this](std::exception_ptr e) { errors.append(est03::ui::exceptionMessage(e)); });
+}
+
+LookupFixture::~LookupFixture()
+{
+    est03::ui::setMessageResponder({});
+    est03::ui::setApplicationExceptionHandler({});
+    m_database.reset();
+    sqlite3_close_v2(m_db);
+}
+
+void LookupFixture::exec(const QString &sql)
+{
+    est03::db::Query q;
+    q.setSqlText(sql);
+    q.execSql();
+}
+
+int LookupFixture::count(const QString &sql)
+{
+    est03::db::Query q;
+    q.setSqlText(sql);
+    q.open();
+    return q.field(0).value().toInt();
+}
+
+void clickTitle(QTableView *view, int column)
+{
+    QHeaderView *h = view->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void clickCell(QTableView *view, int row, int column, Qt::KeyboardModifiers modifiers)
+{
+    const QRect r = view->visualRect(view->model()->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, r.center());
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
