@@ -1,0 +1,37 @@
+#include "AbreEstoqueGeral.h"
+
+#include "reports/estoque_geral/U_REstoqueGeral.h"
+
+#include "dbutil/U_KELDA.h"
+#include "plantdb/PlantDb.h"
+#include "ui/common/MessageBox.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <memory>
+
+namespace est03::estoque {
+
+void abreEstoqueGeral(bool modal)
+{
+    auto *janela = new TF_REstoqueGeral(nullptr, &F_REstoqueGeral);
+    if (!modal) {
+        janela->show();
+        return;
+    }
+    std::unique_ptr<TF_REstoqueGeral> dono(janela);
+
+    // Both clocks as wall-clock day counts; compared in whole milliseconds so that exactly
+    // three hours is not lost to rounding.
+    const double servidor = plantdb::toDayCount(DataHoraServidor());
+    const double local = plantdb::toDayCount(QDateTime::currentDateTime());
+    const long long diferenca = std::llround((servidor - local) * 86400000.0);
+    if (diferenca > DiferencaMaximaRelogioMs || diferenca < -DiferencaMaximaRelogioMs) {
+        est03::ui::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    janela->exec();
+}
+
+} // namespace est03::estoque
