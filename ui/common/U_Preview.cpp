@@ -286,11 +286,11 @@ void TF_Preview::NumEdit1KeyDown(int &Key, Qt::KeyboardModifiers Shift)
 void TF_Preview::AdrockComboBox1Change()
 {
     const QString item = AdrockComboBox1->currentText();
-    if (item == QLatin1String("Largura da Página")) {
+    if (item == QStringLiteral("Largura da Página")) {
         ppViewer1->setZoomSetting(ZoomSetting::PageWidth);
-    } else if (item == QLatin1String("Página Inteira")) {
+    } else if (item == QStringLiteral("Página Inteira")) {
         ppViewer1->setZoomSetting(ZoomSetting::WholePage);
-    } else if (item == QLatin1String("Tamanho Normal")) {
+    } else if (item == QStringLiteral("Tamanho Normal")) {
         ppViewer1->setZoomPercentage(100);
     } else {
         QString digits = item;

@@ -1,0 +1,264 @@
+#include "ui/common/U_Preview.h"
+
+#include "tests/report/ReportFixture.h"
+#include "ui/common/EventGuard.h"
+#include "ui/common/NumEdit.h"
+
+#include "platform/i18n/FormatSettings.h"
+#include "platform/report/Document.h"
+#include "platform/report/Viewer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace est03::report;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// One row a line, about forty rows a page: a report of several A4 pages.
+struct PagedReport
+{
+    est03::db::Query query;
+    DBPipeline pipe{&query};
+    Report report;
+    int productions = 0;
+
+    explicit PagedReport(int rows)
+    {
+        query.setSqlText(u"SELECT N, 'Linha ' || N AS TEXTO FROM NUMEROS WHERE N <= :ATE ORDER BY N"_s);
+        query.paramByName(u"ATE"_s).setFloat(rows);
+        report.setPipeline(&pipe);
+        report.beforePrint = [this](Report &) { ++productions; };
+        report.pageHeader().setHeight(10);
+        auto *title = report.pageHeader().add<Label>(u"lblTitulo"_s);
+        title->setGeometry(0, 0, 100, 6);
+        title->setCaption(u"Relatório de Teste"_s);
+        report.detail().setHeight(6);
+        auto *text = report.detail().add<DataField>(u"dbTexto"_s);
+        text->setGeometry(0, 0, 80, 5);
+        text->setDataField(u"TEXTO"_s);
+        report.pageFooter().setHeight(5);
+        auto *page = report.pageFooter().add<SystemVariable>(u"ppSystemVariable1"_s);
+        page->setGeometry(100, 0, 97, 4);
+        page->setVariable(SystemVariableKind::PageSetDesc);
+        page->setAlignment(Qt::AlignRight);
+    }
+};
+
+} // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void producesOnceAndNavigates();
+    void pageKeysScroll();
+    void zoomItems_data();
+    void zoomItems();
+    void errorWhileProducingKeepsPages();
+
+private:
+    // Runs body while the window is shown modally by Execute, then closes it.
+    void runInPreview(TF_Preview &preview, Report &report, const std::function<void()> &body);
+
+    std::unique_ptr<ReportFixture> m_fx;
+    std::unique_ptr<PagedReport> m_report;
+};
+
+void TestPreview::initTestCase()
+{
+    est03::i18n::defaultFormatSettings().decimalSeparator = u',';
+}
+
+void TestPreview::init()
+{
+    m_fx = std::make_unique<ReportFixture>();
+    m_fx->exec("CREATE TABLE NUMEROS (N INTEGER);"
+               "WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < 500)"
+               " INSERT INTO NUMEROS SELECT N FROM C;");
+    m_report = std::make_unique<PagedReport>(240);
+}
+
+void TestPreview::cleanup()
+{
+    est03::ui::setApplicationExceptionHandler({});
+    m_report.reset();
+    m_fx.reset();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
+}
+
+void TestPreview::runInPreview(TF_Preview &preview, Report &report, const std::function<void()> &body)
+{
+    bool ran = false;
+    QTimer::singleShot(0, &preview, [&] {
+        ran = true;
+        if (QTest::qWaitForWindowActive(&preview))
+            body();
+        else
+            QFAIL("the preview window did not become active");
+        preview.close();
+    });
+    preview.Execute(&report);
+    QVERIFY(ran);
+}
+
+void TestPreview::producesOnceAndNavigates()
+{
+    TF_Preview preview;
+    runInPreview(preview, m_report->report, [&] {
+        Viewer *viewer = preview.ppViewer1;
+        QTRY_VERIFY(preview.executed());
+        QCOMPARE(m_report->productions, 1);
+        QVERIFY(viewer->pageCount() >= 5);
+        QCOMPARE(viewer->absolutePageNo(), 1);
+        QVERIFY(preview.L_Status->text().contains(u"de %1"_s.arg(viewer->pageCount())));
+
+        // Leaving the page field and coming back does not produce again.
+        preview.AdrockComboBox1->setFocus(Qt::TabFocusReason);
+        preview.NumEdit1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(m_report->productions, 1);
+
+        QTest::keyClicks(preview.NumEdit1, u"3"_s);
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+        QCOMPARE(viewer->absolutePageNo(), 3);
+        QCOMPARE(preview.NumEdit1->text(), u"3"_s);
+        QCOMPARE(std::as_const(*viewer->document()->page(2)).number, 3);
+
+        preview.SpeedButton5->click();
+        QCOMPARE(viewer->absolutePageNo(), 4);
+        QCOMPARE(preview.NumEdit1->Value(), 4.0);
+        preview.SpeedButton6->click();
+        QCOMPARE(viewer->absolutePageNo(), viewer->pageCount());
+        preview.SpeedButton4->click();
+        QCOMPARE(viewer->absolutePageNo(), viewer->pageCount() - 1);
+        preview.SpeedButton3->click();
+        QCOMPARE(preview.NumEdit1->Value(), 1.0);
+
+        // A page beyond the report goes to the last one.
+        preview.NumEdit1->selectAll();
+        QTest::keyClicks(preview.NumEdit1, u"99"_s);
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+        QCOMPARE(viewer->absolutePageNo(), viewer->pageCount());
+        QCOMPARE(preview.NumEdit1->Value(), double(viewer->pageCount()));
+    });
+}
+
+void TestPreview::pageKeysScroll()
+{
+    TF_Preview preview;
+    runInPreview(preview, m_report->report, [&] {
+        QTRY_VERIFY(preview.executed());
+        Viewer *viewer = preview.ppViewer1;
+        QScrollBar *bar = viewer->scrollBox()->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "page width zoom shows only part of the page");
+        TNumEdit *field = preview.NumEdit1;
+        const int step = bar->singleStep();
+
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(bar->value(), step);
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), step + 10 * step);
+        QCOMPARE(viewer->absolutePageNo(), 1);
+
+        // At the bottom of page 1, Page Down shows page 2 from its top.
+        QTest::keyClick(field, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QCOMPARE(viewer->absolutePageNo(), 2);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(field->text(), u"2"_s);
+        // At the top of page 2, Page Up shows page 1 from its bottom.
+        QTest::keyClick(field, Qt::Key_PageUp);
+        QCOMPARE(viewer->absolutePageNo(), 1);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Ctrl alone moves between pages; with Shift as well Home and End only scroll.
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(viewer->absolutePageNo(), viewer->pageCount());
+        QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(viewer->absolutePageNo(), viewer->pageCount());
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(viewer->absolutePageNo(), 1);
+
+        // Ctrl+G puts the focus back in the page field; Esc closes the window.
+        preview.AdrockComboBox1->setFocus();
+        QTest::keyClick(&preview, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+    });
+}
+
+void TestPreview::zoomItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("normal size") << u"Tamanho Normal"_s << 100;
+    QTest::newRow("100%") << u"100%"_s << 100;
+    QTest::newRow("25%") << u"25%"_s << 25;
+    QTest::newRow("150%") << u"150%"_s << 150;
+}
+
+void TestPreview::zoomItems()
+{
+    QFETCH(QString, item);
+    QFETCH(int, percent);
+    TF_Preview preview;
+    runInPreview(preview, m_report->report, [&] {
+        QTRY_VERIFY(preview.executed());
+        QComboBox *zoom = preview.AdrockComboBox1;
+        QCOMPARE(zoom->currentText(), u"Largura da Página"_s);
+        QCOMPARE(preview.ppViewer1->zoomSetting(), ZoomSetting::PageWidth);
+        const int pageWidthZoom = preview.ppViewer1->zoomPercentage();
+        zoom->setFocus();
+        zoom->setCurrentText(item);
+        QCOMPARE(preview.ppViewer1->zoomPercentage(), percent);
+        QVERIFY(preview.NumEdit1->hasFocus());
+        zoom->setCurrentText(u"Página Inteira"_s);
+        QCOMPARE(preview.ppViewer1->zoomSetting(), ZoomSetting::WholePage);
+        QVERIFY(preview.ppViewer1->zoomPercentage() < pageWidthZoom);
+        QCOMPARE(preview.ppViewer1->scrollBox()->verticalScrollBar()->maximum(), 0);
+        zoom->setCurrentText(u"Largura da Página"_s);
+        QCOMPARE(preview.ppViewer1->zoomPercentage(), pageWidthZoom);
+    });
+}
+
+void TestPreview::errorWhileProducingKeepsPages()
+{
+    QStringList errors;
+    est03::ui::setApplicationExceptionHandler([&](std::exception_ptr e) { errors << est03::ui::exceptionMessage(e); });
+    int rows = 0;
+    m_report->report.detail().beforePrint = [&](Band &) {
+        if (++rows == 100)
+            throw std::runtime_error("falha ao gerar");
+    };
+    TF_Preview preview;
+    runInPreview(preview, m_report->report, [&] {
+        QTRY_VERIFY(preview.executed());
+        QCOMPARE(errors, QStringList{u"falha ao gerar"_s});
+        QVERIFY(preview.isVisible());
+        QVERIFY(preview.ppViewer1->pageCount() >= 2);
+        preview.SpeedButton5->click();
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+        // Entering the field again does not run the failing report again.
+        preview.AdrockComboBox1->setFocus(Qt::TabFocusReason);
+        preview.NumEdit1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(errors.size(), 1);
+    });
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
