@@ -13,6 +13,15 @@
 
 namespace est03::estoque {
 
+bool relogiosCompativeis(const QDateTime &servidor, const QDateTime &local)
+{
+    // Both clocks as wall-clock day counts; compared in whole milliseconds so that exactly
+    // three hours is not lost to rounding.
+    const double dias = plantdb::toDayCount(servidor) - plantdb::toDayCount(local);
+    const long long diferenca = std::llround(dias * 86400000.0);
+    return diferenca <= DiferencaMaximaRelogioMs && diferenca >= -DiferencaMaximaRelogioMs;
+}
+
 void abreEstoqueGeral(bool modal)
 {
     auto *janela = new TF_REstoqueGeral(nullptr, &F_REstoqueGeral);
@@ -22,12 +31,8 @@ void abreEstoqueGeral(bool modal)
     }
     std::unique_ptr<TF_REstoqueGeral> dono(janela);
 
-    // Both clocks as wall-clock day counts; compared in whole milliseconds so that exactly
-    // three hours is not lost to rounding.
-    const double servidor = plantdb::toDayCount(DataHoraServidor());
-    const double local = plantdb::toDayCount(QDateTime::currentDateTime());
-    const long long diferenca = std::llround((servidor - local) * 86400000.0);
-    if (diferenca > DiferencaMaximaRelogioMs || diferenca < -DiferencaMaximaRelogioMs) {
+    const QDateTime servidor = DataHoraServidor();
+    if (!relogiosCompativeis(servidor, QDateTime::currentDateTime())) {
         est03::ui::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }
