@@ -74,6 +74,15 @@ void clickCell(QTableView *view, int row, int column, Qt::KeyboardModifiers modi
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, r.center());
 }
 
+void doubleClickCell(QTableView *view, int row, int column)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (view->isVisible())
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {

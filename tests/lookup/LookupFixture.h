@@ -73,3 +73,5 @@ void typeText(QWidget *widget, const QString &text);
 class QTableView;
 void clickTitle(QTableView *view, int column);
 void clickCell(QTableView *view, int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Press, release, double click, release: what a double click delivers.
+void doubleClickCell(QTableView *view, int row, int column);

@@ -13,7 +13,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -21,6 +26,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 
@@ -30,6 +37,66 @@ namespace {
 // 6956042 in the blue-green-red byte order: a dark blue.
 const QColor kFocusedRow(0x0A, 0x24, 0x6A);
 constexpr int kMaxDataColumns = 9;
+
+// The tick column: the box centred in its cell, and a click anywhere in the cell ticks.
+class TickDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!(index.flags() & Qt::ItemIsUserCheckable)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const bool checked = opt.checkState == Qt::Checked;
+        const QSize box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget).size();
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionViewItem indicator = opt;
+        indicator.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, box, option.rect);
+        indicator.state = (indicator.state & ~QStyle::State_HasFocus) | (checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &indicator, painter, widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &,
+                     const QModelIndex &index) override
+    {
+        if (!(index.flags() & Qt::ItemIsUserCheckable))   // without ticks, column 0 is a field
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_ignoreRelease = false;   // a new click, whatever happened to the last release
+            return false;
+        case QEvent::MouseButtonDblClick:
+            // The double click confirms the row; its closing release must not untick it.
+            m_ignoreRelease = true;
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (std::exchange(m_ignoreRelease, false))
+                return true;
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return false;
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space)
+                return false;
+            break;
+        default:
+            return false;
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    bool m_ignoreRelease = false;
+};
 
 QToolButton *smallButton(const QString &hint, QWidget *parent)
 {
@@ -71,6 +138,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(Qt::EditRole);
     cxGrid1DBTableView1->setModel(m_proxy);
+    cxGrid1DBTableView1->setItemDelegateForColumn(0, new TickDelegate(cxGrid1DBTableView1));
     cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -285,6 +353,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         m_activeField = -1;
         m_tickField = -1;
         m_model->setCheckColumn(multi, QString());
+        // Each list starts in its own order: the columns now hold other fields.
+        cxGrid1DBTableView1->sortByColumn(-1, Qt::AscendingOrder);
         if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(u"ATIVO"))
             p.nomeCampoAtivo = QStringLiteral("ATIVO");
 
