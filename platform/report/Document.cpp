@@ -20,7 +20,7 @@ namespace est03::report {
 
 namespace {
 
-std::atomic<qint64> g_memoryBound{32ll * 1024 * 1024};
+std::atomic<qint64> g_memoryBound{4ll * 1024 * 1024};
 
 constexpr size_t kDecodedPagesKept = 4;
 

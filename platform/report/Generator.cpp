@@ -41,7 +41,7 @@ double TextMeasurer::width(const QString &text, std::uint16_t font)
     const auto it = m_widths.constFind(key);
     if (it != m_widths.constEnd())
         return *it;
-    if (m_widths.size() > 200000)
+    if (m_widths.size() > 20000)
         m_widths.clear();
     const double w = metrics(font).horizontalAdvance(text) * kMmPerLayoutUnit;
     m_widths.insert(key, w);
@@ -62,7 +62,7 @@ const QStringList &TextMeasurer::wrap(const QString &text, std::uint16_t font, d
     auto it = m_wraps.find(key);
     if (it != m_wraps.end())
         return *it;
-    if (m_wraps.size() > 50000)
+    if (m_wraps.size() > 5000)
         m_wraps.clear();
     QStringList lines;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));

@@ -344,7 +344,7 @@ void TestReport::cleanup()
     m_doc.reset();
     m_layout.reset();
     m_fx.reset();
-    setPageStoreMemoryBound(32ll * 1024 * 1024);
+    setPageStoreMemoryBound(4ll * 1024 * 1024);
 }
 
 void TestReport::numberFormats_data()

@@ -1,0 +1,349 @@
+// Produces a grouped stock layout with totals and a four-column tag list over the labels
+// of a demo plant database, then writes it to PDF. Prints pages per second and peak memory.
+//
+//   bench_report [--labels N] [--db file] [--pdf file] [--keep-pages BYTES]
+//
+// The demo database is made by a child process (when the file does not exist yet), so the
+// figures of this process are those of the report alone.
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/report/Document.h"
+#include "platform/report/Elements.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Report.h"
+#include "platform/report/SubReport.h"
+#include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace est03::report;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QFont arial(int size, bool bold = false)
+{
+    QFont f(u"Arial"_s, size);
+    f.setBold(bold);
+    return f;
+}
+
+QImage logo()
+{
+    QImage img(400, 120, QImage::Format_RGB32);
+    img.fill(QColor(20, 60, 140));
+    QPainter p(&img);
+    p.fillRect(20, 20, 80, 80, Qt::yellow);
+    return img;
+}
+
+struct BenchLayout
+{
+    est03::db::Query main;
+    est03::db::Query tags;
+    DBPipeline mainPipe{&main};
+    DBPipeline tagsPipe{&tags};
+    Report report;
+    qint64 tagRows = 0;
+
+    BenchLayout()
+    {
+        main.setSqlText(
+            u"SELECT V.SEQUENCIAL_LINHA, NVL(L.DESCRICAO, 'Sem linha') DESCRICAO_LINHA, V.SEQUENCIAL_PRODUTO,\n"
+            "       V.CODIGO_PRODUTO, V.DESCRICAO_PRODUTO, TRUNC(V.DATA_PRODUCAO) DATA_PRODUCAO,\n"
+            "       COUNT(*) CAIXAS, SUM(V.QUANTIDADE) QUANTIDADE, SUM(V.PESO) PESO, USER USUARIO\n"
+            "  FROM KELDA.V_POSICAO_ETIQUETA V\n"
+            "  LEFT JOIN KELDA_VEN.LINHA L ON L.SEQUENCIAL_LINHA = V.SEQUENCIAL_LINHA\n"
+            " GROUP BY V.SEQUENCIAL_LINHA, L.DESCRICAO, V.SEQUENCIAL_PRODUTO, V.CODIGO_PRODUTO,\n"
+            "          V.DESCRICAO_PRODUTO, TRUNC(V.DATA_PRODUCAO)\n"
+            " ORDER BY V.SEQUENCIAL_LINHA, V.SEQUENCIAL_PRODUTO, 6"_s);
+        tags.setSqlText(
+            u"SELECT V.DATA_PRODUCAO, V.NUMERO_CAIXA FROM KELDA.V_POSICAO_ETIQUETA V\n"
+            " WHERE V.SEQUENCIAL_PRODUTO = :PRODUTO\n"
+            "   AND V.DATA_PRODUCAO >= :DIA AND V.DATA_PRODUCAO < :DIA + 1\n"
+            " ORDER BY V.NUMERO_CAIXA"_s);
+
+        report.setPipeline(&mainPipe);
+        report.pageSetup().setPaper(Paper::A4);
+
+        Band &h = report.pageHeader();
+        h.setHeight(30);
+        h.setStretch(true);
+        auto *image = h.add<Image>(u"ppImage1"_s);
+        image->setGeometry(0, 0, 46.6, 14.6);
+        auto *title = h.add<Label>(u"lblTitulo"_s);
+        title->setGeometry(60, 2, 137.3, 7);
+        title->setFont(arial(14, true));
+        title->setAlignment(Qt::AlignRight);
+        auto *rule = h.add<Line>(u"ppLine1"_s);
+        rule->setGeometry(60, 10, 137.3, 1);
+        auto *sif = h.add<Memo>(u"mmSIF"_s);
+        sif->setGeometry(120, 16, 77, 3.5);
+        sif->setText(u"SIF: 1234, 2345, 3456"_s);
+        const struct { const char16_t *caption; double left, width; Qt::Alignment align; } columns[] = {
+            {u"Produto", 0, 14, Qt::AlignRight}, {u"Descrição", 16, 70, Qt::AlignLeft},
+            {u"Produção", 88, 18, Qt::AlignLeft}, {u"Cx", 108, 14, Qt::AlignRight},
+            {u"Pçs", 124, 14, Qt::AlignRight}, {u"Kg", 140, 22, Qt::AlignRight}};
+        for (const auto &c : columns) {
+            auto *l = h.add<Label>(QString::fromUtf16(c.caption));
+            l->setGeometry(c.left, 25, c.width, 3.5);
+            l->setCaption(QString::fromUtf16(c.caption));
+            l->setAlignment(c.align);
+            l->setShiftRelativeTo(sif);
+        }
+        h.beforePrint = [image, title](Band &) {
+            image->setPicture(logo());   // read again on every page, as the layouts do
+            title->setCaption(u"Estoque Físico por Linha de Produto (Analítico)"_s);
+        };
+
+        Group &line = report.addGroup(u"ppGroupLinha"_s);
+        line.setBreakField(u"SEQUENCIAL_LINHA"_s);
+        line.header().setHeight(5);
+        auto *lineName = line.header().add<DataField>(u"dbLinha"_s);
+        lineName->setGeometry(0, 0.5, 100, 4.5);
+        lineName->setDataField(u"DESCRICAO_LINHA"_s);
+        lineName->setFont(arial(10, true));
+        Group &product = report.addGroup(u"ppGroupProduto"_s);
+        product.setBreakField(u"SEQUENCIAL_PRODUTO"_s);
+        product.setKeepTogether(true);
+
+        Band &d = report.detail();
+        d.setHeight(12);
+        d.setStretch(true);
+        auto *shade = d.add<Shape>(u"shpAmarelo"_s);
+        shade->setGeometry(106, 0, 58, 3.5);
+        shade->setBrushColor(QColor(255, 255, 128));
+        shade->setPenWidth(0);
+        auto field = [&](const QString &name, double left, double width, const QString &format, Qt::Alignment a) {
+            auto *f = d.add<DataField>(u"db"_s + name);
+            f->setGeometry(left, 0, width, 3.5);
+            f->setDataField(name);
+            f->setDisplayFormat(format);
+            f->setBlankWhenZero(!format.isEmpty() && !format.startsWith(u'd'));
+            f->setAlignment(a);
+            f->setFont(arial(7));
+            return f;
+        };
+        field(u"CODIGO_PRODUTO"_s, 0, 14, QString(), Qt::AlignRight)->setSuppressRepeatedValues(true);
+        field(u"DESCRICAO_PRODUTO"_s, 16, 70, QString(), Qt::AlignLeft)->setSuppressRepeatedValues(true);
+        field(u"DATA_PRODUCAO"_s, 88, 18, u"dd/mm/yyyy"_s, Qt::AlignLeft);
+        field(u"CAIXAS"_s, 108, 14, u"#,0;-#,0"_s, Qt::AlignRight);
+        field(u"QUANTIDADE"_s, 124, 14, u"#,0;-#,0"_s, Qt::AlignRight);
+        field(u"PESO"_s, 140, 22, u"#,0.000;-#,0.000"_s, Qt::AlignRight);
+        auto *list = d.add<SubReport>(u"ppSRL"_s);
+        list->setGeometry(0, 4, 197.3, 8);
+        list->setPipeline(&tagsPipe);
+        list->setColumns({6.35, 55.67, 105.00, 154.32}, 49.3);
+        auto *listTitle = list->title().add<Label>(u"lblEtiquetas"_s);
+        listTitle->setGeometry(0, 0, 40, 3.2);
+        listTitle->setCaption(u"Etiquetas"_s);
+        listTitle->setFont(arial(7, true));
+        list->title().setHeight(3.2);
+        for (auto [caption, left] : {std::pair{u"Produção"_s, 0.0}, std::pair{u"Etiqueta"_s, 20.0}}) {
+            auto *l = list->columnHeader().add<Label>(caption);
+            l->setGeometry(left, 0, 18, 3.2);
+            l->setCaption(caption);
+            l->setFont(arial(7));
+        }
+        list->columnHeader().setHeight(3.2);
+        auto *tagDate = list->detail().add<DataField>(u"dbTagData"_s);
+        tagDate->setGeometry(0, 0, 16, 3.2);
+        tagDate->setDataField(u"DATA_PRODUCAO"_s);
+        tagDate->setDisplayFormat(u"dd/mm/yyyy"_s);
+        tagDate->setFont(arial(7));
+        auto *dash = list->detail().add<Label>(u"lblTraco"_s);
+        dash->setGeometry(17, 0, 2, 3.2);
+        dash->setCaption(u"-"_s);
+        dash->setFont(arial(7));
+        auto *tagNumber = list->detail().add<DataField>(u"dbTagNumero"_s);
+        tagNumber->setGeometry(20, 0, 20, 3.2);
+        tagNumber->setDataField(u"NUMERO_CAIXA"_s);
+        tagNumber->setFont(arial(7));
+        list->detail().setHeight(3.2);
+        list->detail().beforePrint = [this](Band &) { ++tagRows; };
+        d.beforePrint = [this](Band &) {
+            tags.close();
+            tags.paramByName(u"PRODUTO"_s).setFloat(mainPipe.value(u"SEQUENCIAL_PRODUTO"_s).toDouble());
+            const QVariant day = mainPipe.value(u"DATA_PRODUCAO"_s);
+            if (day.typeId() == QMetaType::QDateTime)
+                tags.paramByName(u"DIA"_s).setDateTime(day.toDateTime());
+            else
+                tags.paramByName(u"DIA"_s).setFloat(day.toDouble());
+            tags.open();
+        };
+
+        auto totals = [](Band &band, const QString &prefix, Group *reset) {
+            band.setHeight(5);
+            auto *over = band.add<Line>(prefix + u"Linha"_s);
+            over->setGeometry(106, 0, 58, 1);
+            const struct { const char16_t *field; double left, width; const char16_t *format; } cols[] = {
+                {u"CAIXAS", 108, 14, u"#,0;-#,0"}, {u"QUANTIDADE", 124, 14, u"#,0;-#,0"},
+                {u"PESO", 140, 22, u"#,0.000;-#,0.000"}};
+            for (const auto &c : cols) {
+                auto *t = band.add<Total>(prefix + QString::fromUtf16(c.field));
+                t->setGeometry(c.left, 0.8, c.width, 3.5);
+                t->setDataField(QString::fromUtf16(c.field));
+                t->setDisplayFormat(QString::fromUtf16(c.format));
+                t->setBlankWhenZero(true);
+                t->setResetGroup(reset);
+                t->setFont(arial(7, true));
+            }
+        };
+        totals(product.footer(), u"totProduto"_s, &product);
+        totals(line.footer(), u"totLinha"_s, &line);
+        totals(report.summary(), u"totGeral"_s, nullptr);
+
+        Band &f = report.pageFooter();
+        f.setHeight(5);
+        auto *footRule = f.add<Line>(u"ppLine6"_s);
+        footRule->setGeometry(0, 0, 197.3, 1);
+        auto *vendor = f.add<Label>(u"lblSoftware"_s);
+        vendor->setGeometry(0, 0.8, 40, 3.5);
+        vendor->setCaption(u"TOLVERAN Software"_s);
+        auto *user = f.add<DataField>(u"dbUsuario"_s);
+        user->setGeometry(45, 0.8, 40, 3.5);
+        user->setDataField(u"USUARIO"_s);
+        auto *emission = f.add<SystemVariable>(u"ppSystemVariable1"_s);
+        emission->setGeometry(90, 0.8, 40, 3.5);
+        emission->setDisplayFormat(u"dd/mm/yyyy hh:nn"_s);
+        auto *pages = f.add<SystemVariable>(u"ppSystemVariable2"_s);
+        pages->setGeometry(140, 0.8, 57.3, 3.5);
+        pages->setVariable(SystemVariableKind::PageSetDesc);
+        pages->setAlignment(Qt::AlignRight);
+    }
+};
+
+bool makeDemo(const QString &path, qint64 labels)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            plantdb::DemoOptions options;
+            options.labels = labels;
+            options.today = QDate(2024, 6, 3);
+            plantdb::createDemoDatabase(path, options);
+            _exit(0);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "demo database: %s\n", e.what());
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qint64 labels = 20000;
+    QString dbPath, pdfPath;
+    qint64 keepBytes = -1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray opt = argv[i];
+        if (opt == "--labels")
+            labels = QByteArray(argv[i + 1]).toLongLong();
+        else if (opt == "--db")
+            dbPath = QString::fromLocal8Bit(argv[i + 1]);
+        else if (opt == "--pdf")
+            pdfPath = QString::fromLocal8Bit(argv[i + 1]);
+        else if (opt == "--keep-pages")
+            keepBytes = QByteArray(argv[i + 1]).toLongLong();
+    }
+    QTemporaryDir tmp;
+    if (dbPath.isEmpty())
+        dbPath = tmp.filePath(u"demo.db"_s);
+    if (pdfPath.isEmpty())
+        pdfPath = tmp.filePath(u"report.pdf"_s);
+    if (!QFileInfo::exists(dbPath)) {
+        QElapsedTimer t;
+        t.start();
+        if (!makeDemo(dbPath, labels))
+            return 1;
+        std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
+    }
+
+    QApplication app(argc, argv);
+    if (keepBytes >= 0)
+        setPageStoreMemoryBound(keepBytes);
+    const long rssStart = peakRssKb();
+
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
+        return 1;
+    }
+    plantdb::install(raw);
+    // The tag list reads one product's labels of one day; an index for that keeps the
+    // figures about the report engine rather than the scan of the label table.
+    sqlite3_exec(raw, "CREATE INDEX IF NOT EXISTS BENCH_ETIQUETA_PRODUTO_DIA ON KELDA_PCP__LOTE_ENTRADA"
+                      " (SEQUENCIAL_PRODUTO, DATA_PRODUCAO)", nullptr, nullptr, nullptr);
+    int rc = 0;
+    {
+        est03::db::Database db;
+        db.setDatabaseName(u"Data_Base"_s);
+        db.adoptHandle(raw);
+        BenchLayout layout;
+        layout.main.open();
+
+        // Wall clock and processor time: the machine may be shared.
+        QElapsedTimer t;
+        t.start();
+        double cpu = cpuSeconds();
+        const std::shared_ptr<Document> doc = layout.report.produce();
+        const double produceS = t.elapsed() / 1000.0;
+        const double produceCpu = cpuSeconds() - cpu;
+        const long rssProduced = peakRssKb();
+        t.restart();
+        cpu = cpuSeconds();
+        writePdf(*doc, pdfPath);
+        const double pdfS = t.elapsed() / 1000.0;
+        const double pdfCpu = cpuSeconds() - cpu;
+
+        const int pages = doc->pageCount();
+        std::printf("rows: %lld tag lines: %lld pages: %d\n", qint64(layout.main.recordCount()), layout.tagRows, pages);
+        std::printf("produce: %.2f s wall, %.2f s cpu (%.0f pages/s wall, %.0f pages/s cpu)\n", produceS, produceCpu,
+                    pages / produceS, pages / produceCpu);
+        std::printf("pdf:     %.2f s wall, %.2f s cpu (%.0f pages/s wall, %.0f pages/s cpu), %lld KB\n", pdfS, pdfCpu,
+                    pages / pdfS, pages / pdfCpu, QFileInfo(pdfPath).size() / 1024);
+        std::printf("total:   %.0f pages/s wall, %.0f pages/s cpu\n", pages / (produceS + pdfS),
+                    pages / (produceCpu + pdfCpu));
+        std::printf("page store: %lld KB in memory, %d of %d pages in the temporary file\n",
+                    doc->memoryBytes() / 1024, doc->spilledPages(), pages);
+        std::printf("peak memory: %ld KB (at start %ld KB, after producing %ld KB)\n", peakRssKb(), rssStart, rssProduced);
+        if (pages == 0)
+            rc = 1;
+    }
+    sqlite3_close(raw);
+    return rc;
+}
