@@ -144,12 +144,16 @@ public:
     bool blankWhenZero() const { return m_blankWhenZero; }
     void setBlankWhenZero(bool on) { m_blankWhenZero = on; }
 
-    // Prints only when its text differs from the row above; every group break starts
-    // afresh. With reprintOnNewPage (the default) the first such band on a page prints it.
+    // Prints only when its text differs from the row above. With reprintOnNewPage (the
+    // default) the first such band on a page prints it all the same.
     bool suppressRepeatedValues() const { return m_suppressRepeated; }
     void setSuppressRepeatedValues(bool on) { m_suppressRepeated = on; }
     bool reprintOnNewPage() const { return m_reprintOnNewPage; }
     void setReprintOnNewPage(bool on) { m_reprintOnNewPage = on; }
+    // Where the comparison starts afresh: after a break of this group (or of a group
+    // outside it). None: after any group break.
+    Group *suppressionGroup() const { return m_suppressionGroup; }
+    void setSuppressionGroup(Group *g) { m_suppressionGroup = g; }
 
 private:
     Pipeline *m_pipeline = nullptr;
@@ -158,6 +162,7 @@ private:
     bool m_blankWhenZero = false;
     bool m_suppressRepeated = false;
     bool m_reprintOnNewPage = true;
+    Group *m_suppressionGroup = nullptr;
 };
 
 enum class TotalKind { Sum, Count };

@@ -883,8 +883,17 @@ void Generator::run()
                 pipeline->unpin();
             }
             if (level < ng) {
-                // A new group shows its values again.
-                m_lastText.clear();
+                // A new group shows its values again (from the field's own group outward).
+                for (auto it = m_lastText.begin(); it != m_lastText.end();) {
+                    const Group *g = static_cast<const DataField *>(it->first)->suppressionGroup();
+                    size_t gi = 0;
+                    while (g && gi < ng && groups[gi].get() != g)
+                        ++gi;
+                    if (!g || gi >= ng || gi >= level)
+                        it = m_lastText.erase(it);
+                    else
+                        ++it;
+                }
                 for (size_t gi = level; gi < ng; ++gi) {
                     Group &g = *groups[gi];
                     if (g.keepTogether() && !m_keeping)

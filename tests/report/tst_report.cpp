@@ -305,6 +305,8 @@ private slots:
     void layoutMatchesGolden();
     void bandsGroupsAndTotals();
     void pageBreaksAndSuppressedValues();
+    void suppressionRestartsWithItsGroup_data();
+    void suppressionRestartsWithItsGroup();
     void subReportFlowsInColumns();
     void shiftAndStretch();
     void pdfHoldsTextAndOneLogo();
@@ -510,6 +512,35 @@ void TestReport::pageBreaksAndSuppressedValues()
     QVERIFY(!textItems(*page17, u"Lombo"_s).empty());
     QVERIFY(!textItems(*page17, u"Pernil"_s).empty());
     QVERIFY(textItems(*m_doc->page(pageOf17 - 1), u"Lombo"_s).empty());
+}
+
+void TestReport::suppressionRestartsWithItsGroup_data()
+{
+    QTest::addColumn<bool>("lineGroup");
+    QTest::addColumn<int>("picanha");
+    QTest::addColumn<int>("lombo");
+    // A break of the inner (boxes) group prints the description again, unless the
+    // comparison belongs to the line group.
+    QTest::newRow("any group break") << false << 2 << 2;
+    QTest::newRow("line group only") << true << 1 << 1;
+}
+
+void TestReport::suppressionRestartsWithItsGroup()
+{
+    QFETCH(bool, lineGroup);
+    QFETCH(int, picanha);
+    QFETCH(int, lombo);
+    Report &r = m_layout->report;
+    Group &boxes = r.addGroup(u"ppGroupCaixas"_s);
+    boxes.setBreakField(u"CAIXAS"_s);
+    auto *descr = r.find<DataField>(u"dbDescr"_s);
+    QVERIFY(descr);
+    descr->setSuppressRepeatedValues(true);
+    if (lineGroup)
+        descr->setSuppressionGroup(r.findGroup(u"ppGroupLinha"_s));
+    const QString all = allPages(*r.produce());
+    QCOMPARE(all.count(u"\"Picanha\""_s), picanha);
+    QCOMPARE(all.count(u"\"Lombo\""_s), lombo);
 }
 
 void TestReport::subReportFlowsInColumns()
