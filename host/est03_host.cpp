@@ -1,0 +1,247 @@
+// est03-host: what a plant runs in place of the ERP. It opens the plant database, makes
+// the chosen company the session's current one, writes the session parameter rows,
+// loads libest03.so from beside itself and hands it the connection through DBSync.
+
+#include "plantdb/PlantDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "plugin/Exports.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Exit statuses: bad arguments or database 2, the library failing 1.
+constexpr int ExitBadInput = 2;
+constexpr int ExitLibraryFailed = 1;
+
+// The host's own view of its connection; the library gets the handle, not this.
+const QString HostDatabase = QStringLiteral("Host");
+
+void say(const QString &line)
+{
+    std::fprintf(stderr, "est03-host: %s\n", qPrintable(line));
+}
+
+QString defaultDatabasePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("est03/demo.db"));
+}
+
+struct SqliteCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, SqliteCloser>;
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// What the ERP leaves in the session table for the library: its language, its company
+// and the driver settings of its connection. Never a password.
+void writeSessionRows(const QString &databasePath, int language, int company)
+{
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
+        {QStringLiteral("SERVER NAME"), databasePath},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLQRYMODE"), QStringLiteral("SERVER")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("MAX ROWS"), QStringLiteral("-1")},
+    };
+    est03::db::Query q(HostDatabase);
+    q.addSql(QStringLiteral("insert into kelda.kelda_session (name, c_value, n_value)"));
+    q.addSql(QStringLiteral("values (:name, :c_value, :n_value)"));
+    int order = 0;
+    for (const auto &[name, value] : rows) {
+        q.paramByName(QStringLiteral("name")).setText(QStringLiteral("*BDE*") + name);
+        q.paramByName(QStringLiteral("c_value")).setText(value);
+        q.paramByName(QStringLiteral("n_value")).setInteger(++order);
+        q.execSql();
+    }
+}
+
+bool companyExists(int company)
+{
+    est03::db::Query q(HostDatabase);
+    q.addSql(QStringLiteral("select count(*) N from KELDA_FIS.EMPRESA where CODIGO_EMPRESA = :empresa"));
+    q.paramByName(QStringLiteral("empresa")).setInteger(company);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+QString sessionSummary(int language)
+{
+    static const char *const names[] = {"Portuguese", "Spanish", "English"};
+    est03::db::Query q(HostDatabase);
+    q.addSql(QStringLiteral("select KELDA.PKG_KELDA.GET_EMPRESA EMPRESA, user \"USER\" from dual"));
+    q.open();
+    const QString languageName = (language >= 1 && language <= 3) ? QLatin1String(names[language - 1])
+                                                                   : QStringLiteral("?");
+    return QStringLiteral("language %1 (%2), company %3, database user %4")
+        .arg(language)
+        .arg(languageName)
+        .arg(q.fieldByName(QStringLiteral("EMPRESA")).asInteger())
+        .arg(q.fieldByName(QStringLiteral("USER")).asString());
+}
+
+bool parseNumber(const QString &text, int low, int high, int *value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("est03-host"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Opens a plant database and runs the EST03 plug-in on it as the ERP does."));
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("Plant database file (default: %1).").arg(defaultDatabasePath()),
+                                      QStringLiteral("FILE"), defaultDatabasePath());
+    const QCommandLineOption companyOption(QStringLiteral("company"),
+                                           QStringLiteral("Company of the session (default 1)."),
+                                           QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
+                                            QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOption(dbOption);
+    parser.addOption(companyOption);
+    parser.addOption(languageOption);
+    if (!parser.parse(QApplication::arguments())) {
+        say(parser.errorText());
+        return ExitBadInput;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        say(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+        return ExitBadInput;
+    }
+
+    int language = 0;
+    int company = 0;
+    if (!parseNumber(parser.value(languageOption), 1, 3, &language)) {
+        say(QStringLiteral("--language must be 1, 2 or 3, not '%1'").arg(parser.value(languageOption)));
+        return ExitBadInput;
+    }
+    if (!parseNumber(parser.value(companyOption), 1, 999999999, &company)) {
+        say(QStringLiteral("--company must be a company code (a positive whole number), not '%1'")
+                .arg(parser.value(companyOption)));
+        return ExitBadInput;
+    }
+
+    const QString path = parser.value(dbOption);
+    if (!QFileInfo(path).isFile()) {
+        say(QStringLiteral("%1: no such database file (scripts/run creates the demo database)").arg(path));
+        return ExitBadInput;
+    }
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Connection db(raw);
+    if (rc != SQLITE_OK) {
+        say(QStringLiteral("%1: cannot open: %2").arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "out of memory")));
+        return ExitBadInput;
+    }
+
+    est03::db::Database hostDatabase;
+    hostDatabase.setDatabaseName(HostDatabase);
+    try {
+        plantdb::install(db.get());
+        QString why;
+        if (!plantdb::checkSchema(db.get(), &why)) {
+            say(why.startsWith(QLatin1String("not a plant database"))
+                    ? QStringLiteral("%1: %2").arg(path, why)
+                    : QStringLiteral("%1: not a plant database: %2").arg(path, why));
+            return ExitBadInput;
+        }
+        hostDatabase.adoptHandle(db.get());
+        if (!companyExists(company)) {
+            say(QStringLiteral("%1: company %2 does not exist").arg(path).arg(company));
+            return ExitBadInput;
+        }
+    } catch (const std::exception &e) {
+        say(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+        return ExitBadInput;
+    }
+
+    // Load before writing anything: a library that cannot start leaves the database as it was.
+    const QString libraryPath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libest03.so"));
+    void *library = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        say(QStringLiteral("cannot load the plug-in: %1").arg(QString::fromLocal8Bit(dlerror())));
+        return ExitLibraryFailed;
+    }
+    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
+    if (!dbSync || !libExit) {
+        say(QStringLiteral("%1 lacks the DBSync or LibExit entry point").arg(libraryPath));
+        return ExitLibraryFailed;
+    }
+
+    // The session rows and their consumption by DBSync stand or fall together.
+    if (!exec(db.get(), "BEGIN IMMEDIATE")) {
+        say(QStringLiteral("%1: cannot start a transaction: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+        libExit();
+        return ExitBadInput;
+    }
+    try {
+        est03::db::Query setCompany(HostDatabase);
+        setCompany.addSql(QStringLiteral("BEGIN KELDA.PKG_KELDA.SET_EMPRESA(:empresa); END;"));
+        setCompany.paramByName(QStringLiteral("empresa")).setInteger(company);
+        setCompany.execSql();
+        writeSessionRows(QFileInfo(path).absoluteFilePath(), language, company);
+        dbSync(nullptr, db.get(), nullptr);
+        if (!exec(db.get(), "COMMIT"))
+            throw est03::db::DbError(QString::fromUtf8(sqlite3_errmsg(db.get())), QStringLiteral("COMMIT"));
+    } catch (const std::exception &e) {
+        exec(db.get(), "ROLLBACK");
+        say(QStringLiteral("DBSync failed: %1").arg(QString::fromUtf8(e.what())));
+        libExit();
+        return ExitLibraryFailed;
+    }
+
+    int status = 0;
+    try {
+        const int adopted = app.property("est03Language").toInt();
+        std::printf("%s\n", qPrintable(sessionSummary(adopted)));
+        std::fflush(stdout);
+    } catch (const std::exception &e) {
+        say(QString::fromUtf8(e.what()));
+        status = ExitLibraryFailed;
+    }
+
+    libExit();
+    // Like QPluginLoader, the library stays mapped until the process ends: Qt keeps
+    // pointers into its code (meta-objects, post routines).
+    hostDatabase.dropHandle();
+    return status;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The entry points of libest03.so, with C linkage, as the host calls them.
+//   DBSync(ignored, sqlite3 *handle, ignored): adopt the host's connection and session.
+//   LibExit(): free the library's global objects before the host unloads it.
+// Errors leave the entry points as C++ exceptions derived from std::exception.
+
+#define EST03_EXPORT extern "C" __attribute__((visibility("default")))
+
+using DBSyncFunction = void (*)(void *, void *, void *);
+using LibExitFunction = void (*)();
