@@ -38,7 +38,7 @@ namespace {
 const QColor kNavy(0, 0, 128);
 constexpr int kLargura = 614;
 constexpr int kAlturaLinha = 26;
-constexpr int kColunaCampo = 112;
+constexpr int kColunaCampo = 124;
 
 QString todas() { return QStringLiteral("<Todas>"); }
 QString todos() { return QStringLiteral("<Todos>"); }
@@ -51,7 +51,7 @@ QFrame *painel(QWidget *parent, const QString &name, int altura)
     return p;
 }
 
-QLabel *rotulo(QWidget *parent, const QString &texto, int x, int y, int largura = 100)
+QLabel *rotulo(QWidget *parent, const QString &texto, int x, int y, int largura = 114)
 {
     auto *l = new QLabel(texto, parent);
     l->setGeometry(x, y + 3, largura, 16);
@@ -257,15 +257,15 @@ void TF_REstoqueGeral::montaFiltro()
     MemoSIF = memo(p, QStringLiteral("MemoSIF"), xc, y(8), 92, 3 * kAlturaLinha - 5);
     MemoSIF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoSIF->setTabChangesFocus(true);
-    rotulo(p, QStringLiteral("Tipo Produto"), 230, y(8), 80);
-    chkTendal = caixa(p, QStringLiteral("chkTendal"), QStringLiteral("Tendal"), 316, y(8), 90, true);
-    chkDesossa = caixa(p, QStringLiteral("chkDesossa"), QStringLiteral("Desossa"), 410, y(8), 90, true);
-    chkMiudos = caixa(p, QStringLiteral("chkMiudos"), QStringLiteral("Miúdos"), 316, y(9), 90, true);
-    chkSubProduto = caixa(p, QStringLiteral("chkSubProduto"), QStringLiteral("Sub-Produto"), 410, y(9), 100, true);
-    ckbDataBase = caixa(p, QStringLiteral("ckbDataBase"), QStringLiteral("           Data Base"), 206, y(10), 106,
+    rotulo(p, QStringLiteral("Tipo Produto"), 236, y(8), 86);
+    chkTendal = caixa(p, QStringLiteral("chkTendal"), QStringLiteral("Tendal"), 330, y(8), 90, true);
+    chkDesossa = caixa(p, QStringLiteral("chkDesossa"), QStringLiteral("Desossa"), 430, y(8), 90, true);
+    chkMiudos = caixa(p, QStringLiteral("chkMiudos"), QStringLiteral("Miúdos"), 330, y(9), 90, true);
+    chkSubProduto = caixa(p, QStringLiteral("chkSubProduto"), QStringLiteral("Sub-Produto"), 430, y(9), 100, true);
+    ckbDataBase = caixa(p, QStringLiteral("ckbDataBase"), QStringLiteral("           Data Base"), 222, y(10), 106,
                         false);
     ckbDataBase->setLayoutDirection(Qt::RightToLeft);
-    edtDataBase = campoData(p, QStringLiteral("edtDataBase"), 316, y(10));
+    edtDataBase = campoData(p, QStringLiteral("edtDataBase"), 330, y(10));
 
     Chk_Periodo = caixa(p, QStringLiteral("Chk_Periodo"), QStringLiteral("    Data Produção"), 0, y(11), xc - 2,
                         false);
