@@ -67,6 +67,7 @@ private slots:
     void zoomItems_data();
     void zoomItems();
     void errorWhileProducingKeepsPages();
+    void printAsksForThePrinter();
 
 private:
     // Runs body while the window is shown modally by Execute, then closes it.
@@ -257,6 +258,27 @@ void TestPreview::errorWhileProducingKeepsPages()
         preview.AdrockComboBox1->setFocus(Qt::TabFocusReason);
         preview.NumEdit1->setFocus(Qt::TabFocusReason);
         QCOMPARE(errors.size(), 1);
+    });
+}
+
+void TestPreview::printAsksForThePrinter()
+{
+    TF_Preview preview;
+    runInPreview(preview, m_report->report, [&] {
+        QTRY_VERIFY(preview.executed());
+        // Ctrl+P clicks "Imprime", which opens the printer dialog; cancelling it prints nothing.
+        QString dialogClass;
+        QTimer::singleShot(0, &preview, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (dialog && dialog != &preview) {
+                dialogClass = QString::fromLatin1(dialog->metaObject()->className());
+                static_cast<QDialog *>(dialog)->reject();
+            }
+        });
+        QTest::keyClick(preview.NumEdit1, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY2(dialogClass.contains(u"PrintDialog"_s), qPrintable(dialogClass));
+        QVERIFY(preview.isVisible());
+        QCOMPARE(m_report->productions, 1);
     });
 }
 

@@ -6,7 +6,10 @@
 #include "platform/report/Viewer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -311,6 +314,7 @@ private slots:
     void shiftAndStretch();
     void pdfHoldsTextAndOneLogo();
     void printerGetsTheSamePages();
+    void printGoesToTheReportsDevice();
     void handlerErrorLeavesProduce();
     void emptyPipelinePrintsFrame();
     void spilledPagesReadBackTheSame();
@@ -653,6 +657,32 @@ void TestReport::printerGetsTheSamePages()
     QVERIFY(!out.contains(u"Página 1 de 3"_s));
     QVERIFY(out.contains(u"Página 2 de 3"_s) && out.contains(u"Página 3 de 3"_s));
     QVERIFY(out.contains(u"Total Geral"_s));
+}
+
+void TestReport::printGoesToTheReportsDevice()
+{
+    Report &r = m_layout->report;
+    r.setDeviceType(DeviceType::PdfFile);
+    r.setShowPrintDialog(false);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, r.print());   // no file name
+    const QString file = m_out.filePath(u"dispositivo.pdf"_s);
+    r.setTextFileName(file);
+    QVERIFY(r.print());
+    QVERIFY(QFileInfo(file).size() > 0);
+
+    // The screen device shows the pages in a modal viewer window.
+    r.setDeviceType(DeviceType::Screen);
+    int shownPages = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        if (auto *viewer = dialog->findChild<Viewer *>())
+            shownPages = viewer->pageCount();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    QVERIFY(r.print());
+    QCOMPARE(shownPages, 3);
 }
 
 void TestReport::handlerErrorLeavesProduce()
