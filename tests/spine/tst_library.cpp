@@ -11,6 +11,7 @@
 #include "platform/i18n/FormatSettings.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/i18n/Localizer.h"
+#include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/U_Erro.h"
 #include "ui/lookup/C_PesquisaGlobal.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -342,9 +344,11 @@ private slots:
         QTest::addColumn<QString>("language");  // empty: the localizer stays inactive
         QTest::newRow("no file") << QByteArray() << QString();
         QTest::newRow("three languages: the second")
-            << QByteArray("[Português]\nGrid.NoData=<Nenhum>\n[English]\nGrid.NoData=<None>\n[Español]\nGrid.NoData=<Nada>\n")
+            << QByteArray("[Português]\nDateEdit.Placeholder=dd/mm/aaaa\n[English]\nDateEdit.Placeholder=dd/mm/yyyy\n"
+                          "[Español]\nDateEdit.Placeholder=dd/mm/aaaa\n")
             << u"English"_s;
-        QTest::newRow("one language: that one") << QByteArray("[Español]\nGrid.NoData=<Nada>\n") << u"Español"_s;
+        QTest::newRow("one language: that one")
+            << QByteArray("[Español]\nDateEdit.Placeholder=dd/mm/aaaa (es)\n") << u"Español"_s;
         QTest::newRow("no language") << QByteArray("; empty\n") << QString();
     }
     void translationFileBesideTheHost()
@@ -363,9 +367,14 @@ private slots:
         QFile::remove(path);
         est03::i18n::Localizer &loc = DataModule_Library->cxLocalizer;
         QCOMPARE(loc.active(), !language.isEmpty());
-        if (!language.isEmpty()) {
+        // The date fields of the windows take their texts from the chosen section.
+        est03::ui::DateField field;
+        const QString placeholder = field.findChild<QLineEdit *>()->placeholderText();
+        if (language.isEmpty()) {
+            QCOMPARE(placeholder, u"dd/mm/aaaa"_s);
+        } else {
             QCOMPARE(loc.languages().value(loc.selectedLanguage()), language);
-            QVERIFY(loc.text(u"Grid.NoData"_s, u"built-in"_s) != u"built-in"_s);
+            QCOMPARE(placeholder, language == u"English"_s ? u"dd/mm/yyyy"_s : u"dd/mm/aaaa (es)"_s);
         }
     }
 };

@@ -1,5 +1,7 @@
 #include "DateField.h"
 
+#include "platform/i18n/Localizer.h"
+
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,7 +24,8 @@ DateField::DateField(QWidget *parent)
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edit"));
-    m_edit->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    m_edit->setPlaceholderText(
+        i18n::gridLocalizer().text(QStringLiteral("DateEdit.Placeholder"), QStringLiteral("dd/mm/aaaa")));
     m_edit->setMaxLength(10);
     // Digits and slashes only; whether it is a real date is decided when the field is left.
     m_edit->setValidator(new QRegularExpressionValidator(
@@ -33,7 +36,8 @@ DateField::DateField(QWidget *parent)
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("calendarButton"));
     m_button->setText(QStringLiteral("▾"));
-    m_button->setToolTip(QStringLiteral("Calendário (F4)"));
+    m_button->setToolTip(
+        i18n::gridLocalizer().text(QStringLiteral("DateEdit.CalendarHint"), QStringLiteral("Calendário (F4)")));
     m_button->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_button);
 
