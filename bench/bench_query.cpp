@@ -1,6 +1,9 @@
-// Figures of the query component: a detail-style query (the labels of one product, a
-// dozen bound parameters) opened again and again with a changing product, with the
-// prepared statement kept and with the statement prepared afresh each time.
+// Figures of the query component: a detail-style query (the labels of one product in
+// stock, a dozen bound parameters) opened again and again with a changing product, with
+// the prepared statement kept and with the statement prepared afresh each time. Each
+// opening reads the first page of the tag list (up to 50 labels, in the stock index's
+// order), so that the figures show the cost of opening rather than of reading a product's
+// ten thousand labels.
 //   bench_query [FILE] [OPENINGS]
 // FILE: a plant database (est03-dbtool create-demo --labels 1000000 FILE); without it a
 // 1,000,000-label demo plant is made in a temporary folder. OPENINGS: default 10000.
@@ -44,9 +47,9 @@ const QStringList detailQuery = {
     QStringLiteral("  AND V.BLOQUEADO = DECODE(:P_BLOQUEADO, 2, V.BLOQUEADO, :P_BLOQUEADO)"),
     QStringLiteral("  AND NVL(V.CODIGO_SIF, 0) = DECODE(:P_SIF, 0, NVL(V.CODIGO_SIF, 0), :P_SIF)"),
     QStringLiteral("  AND ((:P_FILTRA_LISTA = 0) OR (V.CODIGO_SIF IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 2)))"),
-    QStringLiteral("  /*P_DATA(R) AND V.DATA_PRODUCAO BETWEEN ::P_DATA_INI AND ::P_DATA_FIM P_DATA(R)*/"),
-    QStringLiteral("ORDER BY V.DATA_PRODUCAO, V.ID"),
+    QStringLiteral("  /*P_PERIODO(R) AND V.DATA_PRODUCAO BETWEEN ::P_DATA_INI AND ::P_DATA_FIM P_PERIODO(R)*/"),
 };
+constexpr int pageRows = 50;
 
 void bindCommon(Query &q)
 {
@@ -69,7 +72,7 @@ struct Figures
     qint64 rows = 0;
 };
 
-// Opens the query once per product in turn, reads every row and every field.
+// Opens the query once per product in turn and reads the first page of rows.
 Figures run(int openings, const std::vector<qint64> &products, const std::function<Query &(int)> &queryFor)
 {
     Figures f;
@@ -78,8 +81,9 @@ Figures run(int openings, const std::vector<qint64> &products, const std::functi
     double sink = 0;
     for (int i = 0; i < openings; ++i) {
         Query &q = queryFor(i);
-        q.paramByName(QStringLiteral("P_SEQUENCIAL_PRODUTO")).setFloat(double(products[i % products.size()]));
-        for (q.open(); !q.eof(); q.next()) {
+        q.paramByName(QStringLiteral("P_SEQUENCIAL_PRODUTO")).setFloat(double(products[size_t(i) % products.size()]));
+        q.open();
+        for (int row = 0; row < pageRows && !q.eof(); ++row, q.next()) {
             ++f.rows;
             sink += q.field(2).asFloat() + q.field(4).asDateTime().date().day() + q.field(6).asString().size();
         }
@@ -93,8 +97,10 @@ Figures run(int openings, const std::vector<qint64> &products, const std::functi
 
 void report(const char *what, int openings, const Figures &f)
 {
-    std::printf("%-46s %8.0f queries/s  (%d openings, %.2f s, %.1f rows per opening)\n", what,
-                openings / f.seconds, openings, f.seconds, double(f.rows) / openings);
+    std::printf("%-46s %8.0f queries/s  (%d openings, %.2f s, %.0f us each, %.1f rows read per opening)\n",
+                what, openings / f.seconds, openings, f.seconds, f.seconds * 1e6 / openings,
+                double(f.rows) / openings);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -149,8 +155,9 @@ int main(int argc, char **argv)
             Query q;
             q.setSqlText(QStringLiteral("SELECT COUNT(*) FROM KELDA.V_POSICAO_ETIQUETA V"));
             q.open();
-            std::printf("%s: %lld labels, %zu products in stock\n", qPrintable(file),
+            std::printf("%s: %lld labels, %zu products with boxes in stock\n", qPrintable(file),
                         q.field(0).asInteger(), products.size());
+            std::fflush(stdout);
         }
         if (products.empty()) {
             std::fprintf(stderr, "bench_query: no labels in stock\n");

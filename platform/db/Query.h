@@ -19,6 +19,16 @@ struct AdaptedStatement;
 struct AdaptedText;
 }
 
+// The type of a result column is fixed when the query opens:
+// - what the statement text tells: SYSDATE is a date-time; TRUNC of a date, TO_DATE and a
+//   column declared DATE are dates (their value keeps any time of day); MIN, MAX, NVL,
+//   DECODE, CASE and date +/- days take the type of their date operand; date - date is a
+//   number; text functions and || are text, COUNT, SUM and arithmetic are numbers;
+// - otherwise the declared type of a plain column (INTEGER, NUMBER, TEXT, BLOB, DATE,
+//   TIMESTAMP);
+// - otherwise the first value that is not NULL (a number, a text or a blob).
+// Date and date-time values are QDateTime (day counts converted), numbers double,
+// integers qlonglong, texts QString, blobs QByteArray; NULL is a null QVariant.
 enum class FieldType { Number, Integer, Date, DateTime, Text, Blob };
 
 // One column of the current row.
