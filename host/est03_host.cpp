@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -103,6 +106,48 @@ QString sessionSummary(int language)
         .arg(q.fieldByName(QStringLiteral("USER")).asString());
 }
 
+// --screenshot: waits for the EST03 window, saves it as a PNG and closes it. A message box
+// that comes up instead (the clock check's refusal) is recorded and closed, so that an
+// unattended run never waits for a click.
+class WindowShot : public QObject
+{
+public:
+    explicit WindowShot(const QString &path)
+        : m_path(path)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &WindowShot::poll);
+        m_timer.start(50);
+    }
+
+    bool saved() const { return m_saved; }
+    QString error() const { return m_error.isEmpty() ? QStringLiteral("the EST03 window did not open") : m_error; }
+
+private:
+    void poll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits("TF_REstoqueGeral")) {
+                m_timer.stop();
+                QCoreApplication::processEvents();   // let the window finish laying out
+                m_saved = w->grab().save(m_path, "PNG");
+                if (!m_saved)
+                    m_error = QStringLiteral("%1: cannot write the picture").arg(m_path);
+                w->close();
+                return;
+            }
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            m_error = QStringLiteral("the EST03 window did not open: %1").arg(box->text());
+            box->reject();
+        }
+    }
+
+    QString m_path;
+    QTimer m_timer;
+    bool m_saved = false;
+    QString m_error;
+};
+
 bool parseNumber(const QString &text, int low, int high, int *value)
 {
     bool ok = false;
@@ -133,9 +178,20 @@ int main(int argc, char **argv)
     const QCommandLineOption languageOption(QStringLiteral("language"),
                                             QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
                                             QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption nonModalOption(
+        QStringLiteral("non-modal"),
+        QStringLiteral("Open EST03 non-modally; the host runs until the window is closed."));
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"), QStringLiteral("Save a PNG of the EST03 window as it opens, then close it."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noWindowOption(
+        QStringLiteral("no-window"), QStringLiteral("Adopt the session, print it and exit without opening EST03."));
     parser.addOption(dbOption);
     parser.addOption(companyOption);
     parser.addOption(languageOption);
+    parser.addOption(nonModalOption);
+    parser.addOption(screenshotOption);
+    parser.addOption(noWindowOption);
     if (!parser.parse(QApplication::arguments())) {
         say(parser.errorText());
         return ExitBadInput;
@@ -201,9 +257,10 @@ int main(int argc, char **argv)
         return ExitLibraryFailed;
     }
     auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    auto exFREstoqueGeral = reinterpret_cast<ExFREstoqueGeralFunction>(dlsym(library, "Ex_F_REstoqueGeral"));
     auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    if (!dbSync || !libExit) {
-        say(QStringLiteral("%1 lacks the DBSync or LibExit entry point").arg(libraryPath));
+    if (!dbSync || !exFREstoqueGeral || !libExit) {
+        say(QStringLiteral("%1 lacks the DBSync, Ex_F_REstoqueGeral or LibExit entry point").arg(libraryPath));
         return ExitLibraryFailed;
     }
 
@@ -237,6 +294,27 @@ int main(int argc, char **argv)
     } catch (const std::exception &e) {
         say(QString::fromUtf8(e.what()));
         status = ExitLibraryFailed;
+    }
+
+    if (status == 0 && !parser.isSet(noWindowOption)) {
+        std::unique_ptr<WindowShot> shot;
+        if (parser.isSet(screenshotOption))
+            shot = std::make_unique<WindowShot>(parser.value(screenshotOption));
+        const bool modal = !parser.isSet(nonModalOption);
+        try {
+            exFREstoqueGeral(nullptr, modal);
+            // Non-modal: the window lives in the host's own event loop until it is closed.
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            if (!modal && std::any_of(tops.begin(), tops.end(), [](QWidget *w) { return w->isVisible(); }))
+                app.exec();
+        } catch (const std::exception &e) {
+            say(QStringLiteral("Ex_F_REstoqueGeral failed: %1").arg(QString::fromUtf8(e.what())));
+            status = ExitLibraryFailed;
+        }
+        if (status == 0 && shot && !shot->saved()) {
+            say(shot->error());
+            status = ExitLibraryFailed;
+        }
     }
 
     libExit();

@@ -1,7 +1,11 @@
 #include "Exports.h"
 #include "Library.h"
 
+#include "reports/estoque_geral/AbreEstoqueGeral.h"
+
 #include <QDebug>
+
+#include <stdexcept>
 
 namespace {
 // The load sequence runs while the host loads the library.
@@ -20,6 +24,13 @@ const LoadSequence loadSequence;
 EST03_EXPORT void DBSync(void *, void *handle, void *)
 {
     est03::plugin::dbSync(handle);
+}
+
+EST03_EXPORT void Ex_F_REstoqueGeral(void *, bool modal)
+{
+    if (est03::plugin::libraryState() != est03::plugin::LibraryState::Loaded)
+        throw std::logic_error("libest03: Ex_F_REstoqueGeral called while the library is not loaded");
+    est03::estoque::abreEstoqueGeral(modal);
 }
 
 EST03_EXPORT void LibExit()

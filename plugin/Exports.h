@@ -2,10 +2,12 @@
 
 // The entry points of libest03.so, with C linkage, as the host calls them.
 //   DBSync(ignored, sqlite3 *handle, ignored): adopt the host's connection and session.
+//   Ex_F_REstoqueGeral(ignored, bool modal): open the EST03 window, modally or not.
 //   LibExit(): free the library's global objects before the host unloads it.
 // Errors leave the entry points as C++ exceptions derived from std::exception.
 
 #define EST03_EXPORT extern "C" __attribute__((visibility("default")))
 
 using DBSyncFunction = void (*)(void *, void *, void *);
+using ExFREstoqueGeralFunction = void (*)(void *, bool);
 using LibExitFunction = void (*)();

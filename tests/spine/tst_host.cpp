@@ -99,7 +99,7 @@ class TestHost : public QObject
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
         p.setProcessEnvironment(env);
-        p.start(program, args);
+        p.start(program, args + QStringList{u"--no-window"_s});   // the session only
         if (!p.waitForFinished(60000))
             p.kill();
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
