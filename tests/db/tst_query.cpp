@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementCache.h"
+#include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
 
 #include "PlantFixture.h"
@@ -70,6 +71,7 @@ private slots:
     void rejected_data();
     void rejected();
     void setRoleIsSilent();
+    void stockStatementOnDemoPlant();
 
     void errorCarriesEngineMessage();
     void cursorAndBuffer();
@@ -497,6 +499,97 @@ void TestQuery::setRoleIsSilent()
         QVERIFY(!e.message().contains(secret));
         QVERIFY(e.statement().startsWith(u"SET ROLE KELDA_USER IDENTIFIED BY"_s));
     }
+}
+
+// A synthetic stock statement of the report's shape on a generated plant, checked against
+// the same figures computed in plain SQLite on the raw tables.
+void TestQuery::stockStatementOnDemoPlant()
+{
+    QTemporaryDir dir;
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open_v2(dir.filePath(u"demo.db"_s).toUtf8().constData(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> demo(raw, &sqlite3_close);
+    sqlite3_exec(raw, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    const QDate today(2024, 3, 15);
+    plantdb::DemoOptions options;
+    options.labels = 800;
+    options.seed = 11;
+    options.today = today;
+    plantdb::generateDemoPlant(raw, options);
+    plantdb::install(raw);
+    Database plant;
+    plant.setDatabaseName(u"Demo"_s);
+    plant.adoptHandle(raw);
+    plantdb::setClockShiftSeconds(QDateTime::currentDateTime().secsTo(QDateTime(today, QTime(9, 30))));
+
+    Query q(u"Demo"_s);
+    q.setSql({u"SELECT V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,"_s,
+              u"  COUNT(DECODE(V.ID_CAMARA, NULL, NVL(V.PESO, 0))) CAIXAS_NAO_END,"_s,
+              u"  COUNT(DECODE(V.ID_CAMARA, NULL, NULL, NVL(V.PESO, 0))) CAIXAS_END,"_s,
+              u"  COUNT(NVL(V.PESO, 0)) CAIXAS, SUM(NVL(V.PESO, 0)) PESO,"_s,
+              u"  SUM(NVL(V.PESO, 0)) / COUNT(NVL(V.PESO, 0)) MEDIA,"_s,
+              u"  MAX(V.DATA_PRODUCAO) ULTIMA"_s,
+              u"FROM KELDA.V_POSICAO_ETIQUETA V"_s,
+              u"WHERE V.TIPO = 'E' AND V.EXPEDIDO = 0 AND V.CANCELADO = 0"_s,
+              u"  AND V.CODIGO_PRODUTO = DECODE(:P_CODIGO_PRODUTO, 0, V.CODIGO_PRODUTO, :P_CODIGO_PRODUTO)"_s,
+              u"  AND (TRUNC(SYSDATE) - TRUNC(V.DATA_PRODUCAO)) BETWEEN :P_DIA_ESTOQUE_INI AND :P_DIA_ESTOQUE_FIM"_s,
+              u"GROUP BY V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO)"_s,
+              u"ORDER BY TO_NUMBER(V.CODIGO_PRODUTO)"_s});
+    q.paramByName(u"P_CODIGO_PRODUTO"_s).setFloat(0);
+    q.paramByName(u"P_DIA_ESTOQUE_INI"_s).setFloat(2);
+    q.paramByName(u"P_DIA_ESTOQUE_FIM"_s).setFloat(40);
+
+    // the same figures, written for SQLite by hand
+    const double todayCount = plantdb::toDayCount(today);
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw,
+                                "SELECT SEQUENCIAL_PRODUTO, SUM(ID_CAMARA IS NULL), SUM(ID_CAMARA IS NOT NULL), COUNT(*), "
+                                "TOTAL(PESO) FROM KELDA_PCP__LOTE_ENTRADA WHERE TIPO = 'E' AND EXPEDIDO = 0 AND CANCELADO = 0 "
+                                "AND ?1 - CAST(DATA_PRODUCAO AS INTEGER) BETWEEN 2 AND 40 GROUP BY SEQUENCIAL_PRODUTO",
+                                -1, &st, nullptr),
+             SQLITE_OK);
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> expected(st, &sqlite3_finalize);
+    sqlite3_bind_double(st, 1, todayCount);
+    QMap<qint64, QList<double>> sums;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sums.insert(sqlite3_column_int64(st, 0), {sqlite3_column_double(st, 1), sqlite3_column_double(st, 2),
+                                                  sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+    QVERIFY(sums.size() > 3);
+
+    int rows = 0;
+    double lastCode = -1;
+    bool someInChamber = false, someWithout = false;
+    for (q.open(); !q.eof(); q.next(), ++rows) {
+        const auto want = sums.value(q.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger());
+        QCOMPARE(want.size(), 4);
+        QCOMPARE(q.fieldByName(u"CAIXAS_NAO_END"_s).asFloat(), want[0]);
+        QCOMPARE(q.fieldByName(u"CAIXAS_END"_s).asFloat(), want[1]);
+        QCOMPARE(q.fieldByName(u"CAIXAS"_s).asFloat(), want[2]);
+        QVERIFY(qAbs(q.fieldByName(u"PESO"_s).asFloat() - want[3]) < 1e-6);
+        QVERIFY(qAbs(q.fieldByName(u"MEDIA"_s).asFloat() - want[3] / want[2]) < 1e-9);
+        QCOMPARE(q.fieldByName(u"ULTIMA"_s).type(), FieldType::Date);
+        const int age = int(q.fieldByName(u"ULTIMA"_s).asDateTime().date().daysTo(today));
+        QVERIFY2(age >= 2 && age <= 40, qPrintable(QString::number(age)));
+        const double code = q.fieldByName(u"CODIGO_PRODUTO"_s).asFloat();
+        QVERIFY(code > lastCode);   // numeric order of the codes
+        lastCode = code;
+        someWithout = someWithout || want[0] > 0;
+        someInChamber = someInChamber || want[1] > 0;
+    }
+    QCOMPARE(rows, int(sums.size()));
+    QVERIFY(someWithout && someInChamber);
+
+    // one product, its code bound as a float against the text column
+    q.close();
+    q.paramByName(u"P_CODIGO_PRODUTO"_s).setFloat(lastCode);
+    q.open();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.fieldByName(u"CODIGO_PRODUTO"_s).asFloat(), lastCode);
+    q.next();
+    QVERIFY(q.eof());
+    q.close();
+    plant.dropHandle();
 }
 
 // ------------------------------------------------------------------ component
