@@ -316,9 +316,16 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(m_fields[fi].type, m_query->value(row, m_fields[fi].queryIndex));
-    case Qt::EditRole:
-        return m_query->value(row, m_fields[fi].queryIndex);
+    case Qt::EditRole: {
+        // Painting must not throw into Qt: a row that cannot be fetched shows empty.
+        QVariant v;
+        try {
+            v = m_query->value(row, m_fields[fi].queryIndex);
+        } catch (...) {
+            return {};
+        }
+        return role == Qt::EditRole ? v : QVariant(displayText(m_fields[fi].type, v));
+    }
     case Qt::TextAlignmentRole: {
         const auto it = m_settings.constFind(settingsKey(m_fields[fi].name));
         if (it != m_settings.constEnd() && it->alignment != (Qt::AlignLeft | Qt::AlignVCenter))
