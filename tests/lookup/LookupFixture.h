@@ -59,7 +59,8 @@ void whenModal(std::function<void(D *)> drive, bool *shown = nullptr)
         if (shown)
             *shown = true;
         dialog->activateWindow();
-        QTest::qWaitForWindowActive(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("the dialog did not become active: its shortcuts will not fire");
         drive(dialog);
         if (dialog->isVisible())
             dialog->reject();

@@ -43,11 +43,6 @@ QStringList shown(QTableView *view, int column)
     return values;
 }
 
-int rowOf(QTableView *view, int column, const QString &value)
-{
-    return int(shown(view, column).indexOf(value));
-}
-
 bool isDefault(const TParametrosPesquisa &p)
 {
     const TParametrosPesquisa d;

@@ -54,10 +54,12 @@ public:
 
     void ReiniciaParametros();
 
-    // Single selection: the text of every field of the chosen row. Multiple selection: the
-    // text of field ResultField of every ticked row in data order (a result of one row gives
-    // all its fields). Nothing when cancelled. Never throws: errors end in nothing (or the
-    // list as far as it was filled) and the parameters back to their defaults.
+    // Single selection: the text of every field of the chosen row (an empty list when OK is
+    // pressed on an empty grid). Multiple selection: the text of field ResultField of every
+    // ticked row in data order (a result of one row gives all its fields). Nothing when
+    // cancelled. Never throws: an error ends in nothing (or the list as far as it was
+    // filled), is shown through the application's exception handler, and the parameters go
+    // back to their defaults, as they do after every use.
     std::optional<QStringList> Open();
 
     void MontaConsulta();
