@@ -14,6 +14,7 @@
 #include "ui/lookup/C_PesquisaGlobal5.h"
 #include "ui/lookup/C_PesquisaGlobal5Report.h"
 #include "ui/lookup/C_PesquisaMultiplaSelecao5.h"
+#include "ui/lookup/SearchDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -519,6 +520,82 @@ private slots:
         QCOMPARE(w->edCamara->text(), u"6"_s);
         QCOMPARE(w->lblCamara->text(), u"Estocagem Congelados"_s);
         QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
+    }
+
+    // Every lookup list runs on the plant database, with its pseudo rows first and the
+    // restrictions the window's fields put on it.
+    void everyLookupListRuns_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QStringList>("preparo");   // field=value pairs typed first
+        QTest::addColumn<QStringList>("primeiros");  // first codes, in order
+        QTest::addColumn<QString>("presente");
+        QTest::addColumn<QString>("ausente");
+        QTest::newRow("company") << u"btn_empresa"_s << QStringList{} << QStringList{u"1"_s, u"2"_s, u"3"_s}
+                                 << u"2"_s << u"0"_s;
+        QTest::newRow("line") << u"b_Linha"_s << QStringList{} << QStringList{u"0"_s} << u"60"_s << u"-1"_s;
+        QTest::newRow("chamber") << u"b_Camara"_s << QStringList{} << QStringList{u"0"_s, u"-1"_s} << u"7"_s
+                                 << u"99"_s;
+        QTest::newRow("contract of company 2") << u"b_Contrato"_s << QStringList{u"edt_empresa=2"_s}
+                                               << QStringList{u"0"_s, u"-1"_s} << u"6"_s << u"1"_s;
+        QTest::newRow("conservation") << u"btnConservacao"_s << QStringList{} << QStringList{u"1"_s, u"2"_s}
+                                      << u"3"_s << u"0"_s;
+        QTest::newRow("product of line 20, frozen") << u"SpeedButton1"_s
+                                                    << QStringList{u"edLinha=20"_s, u"edtConservacao=2"_s}
+                                                    << QStringList{u"0"_s} << u"2001"_s << u"1001"_s;
+        QTest::newRow("product mix") << u"btnMixProduto"_s << QStringList{u"mix"_s}
+                                     << QStringList{u"1"_s, u"2"_s, u"3"_s} << u"3"_s << u"0"_s;
+        QTest::newRow("slaughter lots") << u"btnLoteAbate"_s << QStringList{} << QStringList{} << QString()
+                                        << QString();
+        QTest::newRow("movement species") << u"btnEspecieMovimento"_s << QStringList{}
+                                          << QStringList{u"DEV"_s, u"PRD"_s} << u"TRF"_s << u"X"_s;
+        QTest::newRow("addresses of chamber 3") << u"SpB_Endereco"_s
+                                                << QStringList{u"Edt_Almoxarifado=1"_s, u"edCamara=3"_s}
+                                                << QStringList{u"3001"_s, u"3002"_s} << u"3006"_s << u"6001"_s;
+    }
+    void everyLookupListRuns()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QStringList, preparo);
+        QFETCH(QStringList, primeiros);
+        QFETCH(QString, presente);
+        QFETCH(QString, ausente);
+        for (const QString &p : preparo) {
+            if (p == u"mix")
+                w->ckbMixProduto->click();
+            else
+                digitaESai(campoPorNome(p.section(u'=', 0, 0)), p.section(u'=', 1));
+        }
+        if (botao == u"SpB_Endereco")
+            w->cmbQuebra->setCurrentIndex(TF_REstoqueGeral::QuebraCamaraEndereco);
+        QVERIFY(fx->errors.isEmpty());
+
+        QStringList codigos;
+        QVariantList segundaColuna;
+        bool shown = false;
+        whenModal<est03::lookup::SearchDialog>(
+            [&](est03::lookup::SearchDialog *d) {
+                est03::db::Query *q = d->Query;
+                for (int r = 0; q->active() && r < q->recordCount(); ++r) {
+                    codigos << q->value(r, 0).toString();
+                    segundaColuna << q->value(r, 1);
+                }
+                d->B_Cancela->click();
+            },
+            &shown);
+        w->findChild<QToolButton *>(botao)->click();
+        QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
+        QVERIFY(shown);
+        QVERIFY(codigos.size() >= 2);
+        QCOMPARE(codigos.mid(0, primeiros.size()), primeiros);
+        if (!presente.isEmpty())
+            QVERIFY2(codigos.contains(presente), qPrintable(codigos.join(u' ')));
+        if (!ausente.isEmpty())
+            QVERIFY2(!codigos.contains(ausente), qPrintable(codigos.join(u' ')));
+        if (botao == u"btnLoteAbate") {   // newest slaughter date first
+            for (int i = 1; i < segundaColuna.size(); ++i)
+                QVERIFY(segundaColuna[i - 1].toDateTime() >= segundaColuna[i].toDateTime());
+        }
     }
 
     void cancelledLookupChangesNothing()
