@@ -6,6 +6,7 @@
 #include "ui/lookup/C_PesquisaGlobal.h"
 #include "ui/lookup/C_PesquisaGlobal2.h"
 #include "ui/lookup/C_PesquisaGlobal5.h"
+#include "ui/lookup/C_PesquisaMultiplaSelecao5.h"
 #include "ui/lookup/LookupSql.h"
 
 #include "ui/common/DBGrid.h"
@@ -251,6 +252,15 @@ void tst_SingleLookup::rowIdNeitherShownNorOffered()
         QTest::keyClick(d, Qt::Key_Escape);
     });
     QVERIFY(older.Open(sql, 2, 1, 1, pgWordSearch).isNull());
+
+    // The multi-choice dialog does not offer it, but shows it.
+    TF_PesquisaMultiplaSelecao5 multi;
+    whenModal<TF_PesquisaMultiplaSelecao5>([&](TF_PesquisaMultiplaSelecao5 *d) {
+        QCOMPARE(d->ComboBox1->count(), 1);
+        QVERIFY(!d->DBGrid1->isColumnHidden(0));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QVERIFY(!multi.Open(sql, 2, 1, 1, pgWordSearchMultiplaSelecao).has_value());
 }
 
 void tst_SingleLookup::plainListHasNoSearch()
