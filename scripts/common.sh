@@ -4,7 +4,7 @@ BUILD_DIR="${EST03_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev libsqlite3-dev libxlsxwriter-dev
-          fonts-liberation poppler-utils)
+          fonts-liberation poppler-utils unzip)
 
 ensure_packages() {
   local missing=()
