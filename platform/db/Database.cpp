@@ -290,7 +290,8 @@ void Database::open()
     } catch (const plantdb::PlantDbError &e) {
         throw DbError(e.message());
     }
-    connectHandle(db.release(), false);
+    connectHandle(db.get(), false);
+    db.release();   // owned by the component from here on; dropHandle() closes it
     try {
         if (afterConnect)
             afterConnect(*this);
@@ -333,6 +334,8 @@ std::shared_ptr<const sql::AdaptedText> Database::adaptedText(const QString &tex
     if (auto it = d->adaptedTexts.constFind(text); it != d->adaptedTexts.constEnd())
         return *it;
     auto adapted = std::make_shared<const sql::AdaptedText>(sql::adapt(lexed, d->catalog));
+    if (adapted->noop)
+        return adapted;   // SET ROLE: its text carries a password, which is not kept
     if (d->adaptedTexts.size() > 500)
         d->adaptedTexts.clear();
     d->adaptedTexts.insert(text, adapted);

@@ -1036,11 +1036,10 @@ AdaptedText adapt(const LexedText &text, Catalog &catalog)
 QString statementForError(const QString &text)
 {
     // Mask what follows IDENTIFIED BY; a quoted password is masked as a whole.
-    const QString upper = text.toUpper();
-    qsizetype at = upper.indexOf(QLatin1String("IDENTIFIED"));
+    const qsizetype at = text.indexOf(QLatin1String("IDENTIFIED"), 0, Qt::CaseInsensitive);
     if (at < 0)
         return text;
-    const qsizetype by = upper.indexOf(QLatin1String("BY"), at + 10);
+    const qsizetype by = text.indexOf(QLatin1String("BY"), at + 10, Qt::CaseInsensitive);
     if (by < 0)
         return text.left(at + 10) + QStringLiteral(" ***");
     qsizetype start = by + 2;
