@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/Band.h"
+#include "platform/report/SubReport.h"
 
 #include <QDateTime>
 #include <QSizeF>

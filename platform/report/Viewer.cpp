@@ -170,7 +170,6 @@ void Viewer::gotoPage(int absolutePageNo)
 
 void Viewer::showPage(int index)
 {
-    const bool changed = index != d->current;
     d->current = index;
     std::shared_ptr<const Page> page = d->doc->page(index);
     d->page->page = page;
@@ -180,7 +179,7 @@ void Viewer::showPage(int index)
     }
     d->page->update();
     setStatus(QStringLiteral("Página %1 de %2").arg(index + 1).arg(pageCount()));
-    Q_UNUSED(changed);
+    // Also when the page stays: a page number beyond the report comes back corrected.
     Q_EMIT pageChanged();
 }
 
