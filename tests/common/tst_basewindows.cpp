@@ -11,6 +11,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/LanguageDispatcher.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Report.h"
+#include "ui/common/U_Preview.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -119,6 +122,7 @@ private slots:
     void exitHandlerErrorStopsRun();
 
     void translationsFollowDispatcher();
+    void previewShowsReportAndReleases();
 
     void gridFollowsQueryRecord();
 
@@ -400,6 +404,27 @@ void TestBaseWindows::translationsFollowDispatcher()
     QCOMPARE(window.windowTitle(), u"Relatorio"_s);
     QCOMPARE(window.B_Visualiza->text(), u"&Visualiza"_s);
     QCOMPARE(window.B_Visualiza->hint(), u"Exibir o relatório em vídeo"_s);
+}
+
+void TestBaseWindows::previewShowsReportAndReleases()
+{
+    fillSpecies(*m_db);
+    Query q;
+    q.setSqlText(u"select codigo_especie from kelda_mat.especie"_s);
+    est03::report::DBPipeline pipeline(&q);
+    est03::report::Report report;
+    report.setPipeline(&pipeline);
+    report.detail().setHeight(5);
+    report.detail().add<est03::report::DataField>(u"codigo"_s)->setDataField(u"CODIGO_ESPECIE"_s);
+
+    PrintWindow window;
+    QPointer<TF_Preview> seen;
+    ModalWatch watch([&](QWidget *w) { seen = qobject_cast<TF_Preview *>(w); });
+    window.Preview(&window, &report);
+    QVERIFY(watch.met());
+    QCOMPARE(watch.windowClass(), u"TF_Preview"_s);
+    QVERIFY(!seen);   // released when the preview closed
+    QVERIFY(!F_Preview);
 }
 
 void TestBaseWindows::gridFollowsQueryRecord()

@@ -38,6 +38,8 @@ struct RowStyle
 // A table model over a buffered query: one column per field (plus an optional check-box
 // column in front), rows read with Query::value. The model does not own the query.
 // It follows the query by itself: opening or closing the query resets the model.
+// A window whose query dies before its grid (a query member, the grid a child widget)
+// detaches the grid first with setQuery(nullptr).
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
