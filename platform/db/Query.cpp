@@ -750,8 +750,12 @@ void Query::setBuffered(bool on)
 {
     if (d->buffered == on)
         return;
+    // An open query stays open: it runs again in the new mode.
+    const bool wasActive = d->active;
     close();
     d->buffered = on;
+    if (wasActive)
+        open();
 }
 
 bool Query::buffered() const

@@ -122,6 +122,7 @@ public:
 
     // Grids and lookup lists read a buffered query: every row is kept once fetched,
     // so rows can be visited in any order. Off by default (forward-only cursor).
+    // Switching the mode of an open query runs it again in the new mode.
     void setBuffered(bool on);
     bool buffered() const;
     void seek(int recNo);    // buffered only; 1-based

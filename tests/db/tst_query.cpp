@@ -656,8 +656,12 @@ void TestQuery::cursorAndBuffer()
     QCOMPARE(opened, 1);
     QCOMPARE(closed, 1);
 
-    q.setBuffered(true);
     q.open();
+    q.next();
+    q.setBuffered(true);   // a grid taking an open query: it stays open, from the first row
+    QVERIFY(q.active());
+    QCOMPARE(q.recNo(), 1);
+    QCOMPARE(opened, 3);
     QCOMPARE(q.value(2, 1).toString(), u"lombo"_s);
     QCOMPARE(q.field(1).asString(), u"Picanha"_s);   // reading ahead does not move the cursor
     QCOMPARE(q.recordCount(), 3);
