@@ -402,6 +402,8 @@ void TestBaseWindows::translationsFollowDispatcher()
 
     dispatcher.setActiveLanguage(1);
     QCOMPARE(window.windowTitle(), u"Relatorio"_s);
+    QCOMPARE(messageTitle(MessageIcon::Warning), u"Aviso"_s);
+    QCOMPARE(messageButtonText(QMessageBox::Yes), u"&Yes"_s);
     QCOMPARE(window.B_Visualiza->text(), u"&Visualiza"_s);
     QCOMPARE(window.B_Visualiza->hint(), u"Exibir o relatório em vídeo"_s);
 }

@@ -161,16 +161,17 @@ void TF_Print_Form5::setupTranslations()
     t->addHint(B_Envia, Texts{u"Enviar E-mail"_s, u"Enviar correo"_s, u"Send E-mail"_s});
     t->addHint(B_Sair, Texts{u"Fechar a janela"_s, u"Cierre la ventana"_s, u"Close the window"_s});
 
-    // The standard message boxes: the design texts are the first of each list.
+    // The standard message boxes. In Portuguese the titles stay the library's own
+    // (an empty text restores them).
     const struct
     {
         MessageIcon icon;
         Texts texts;
     } titles[] = {
-        {MessageIcon::Warning, {u"Warning"_s, u"Advertencia"_s, u"Warning"_s}},
-        {MessageIcon::Error, {u"Error"_s, u"Error"_s, u"Error"_s}},
-        {MessageIcon::Information, {u"Information"_s, u"Información"_s, u"Information"_s}},
-        {MessageIcon::Question, {u"Confirm"_s, u"Confirmar"_s, u"Confirm"_s}},
+        {MessageIcon::Warning, {QString(), u"Advertencia"_s, u"Warning"_s}},
+        {MessageIcon::Error, {QString(), u"Error"_s, u"Error"_s}},
+        {MessageIcon::Information, {QString(), u"Información"_s, u"Information"_s}},
+        {MessageIcon::Question, {QString(), u"Confirmar"_s, u"Confirm"_s}},
     };
     for (const auto &title : titles) {
         const MessageIcon icon = title.icon;
