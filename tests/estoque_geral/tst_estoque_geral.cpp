@@ -16,6 +16,7 @@
 #include "ui/lookup/C_PesquisaMultiplaSelecao5.h"
 #include "ui/lookup/SearchDialog.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -401,6 +402,22 @@ private slots:
         digitaESai(w->DT_Inicial->lineEdit(), digitado);
         QCOMPARE(w->DT_Inicial->date(), data);
         QCOMPARE(w->DT_Inicial->isBlank(), !data.isValid());
+    }
+
+    void dateFieldCalendarPopUp()
+    {
+        w->Chk_Periodo->click();
+        w->DT_Inicial->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->DT_Inicial->lineEdit(), Qt::Key_F4);
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        auto *calendario = popup->findChild<QCalendarWidget *>();
+        QVERIFY(calendario);
+        calendario->setSelectedDate(QDate(2024, 6, 20));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(w->DT_Inicial->date(), QDate(2024, 6, 20));
+        QCOMPARE(w->DT_Inicial->lineEdit()->text(), u"20/06/2024"_s);
     }
 
     void periodValidation_data()
