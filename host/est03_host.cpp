@@ -162,6 +162,10 @@ bool parseNumber(const QString &text, int low, int high, int *value)
 
 int main(int argc, char **argv)
 {
+    // Without TZ, glibc re-reads the zone file on every local-time conversion, which
+    // triples the cost of reading the date columns of a large stock.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("est03-host"));
 
