@@ -57,7 +57,10 @@ SummaryGrid::SummaryGrid(QWidget *parent)
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, repaintFooter);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
-    connect(m_view->queryModel(), &QAbstractItemModel::modelReset, this, repaintFooter);
+    connect(m_view->queryModel(), &QAbstractItemModel::modelReset, this, [this] {
+        m_counts.clear();
+        m_footer->update();
+    });
 }
 
 void SummaryGrid::setQuery(est03::db::Query *query)
@@ -85,11 +88,15 @@ QString SummaryGrid::footerText(const QString &fieldName) const
     return QString();
 }
 
-QString SummaryGrid::summaryText(const Summary &s) const
+int SummaryGrid::countOf(const QString &fieldName) const
 {
+    const QString key = fieldName.toUpper();
+    const auto it = m_counts.constFind(key);
+    if (it != m_counts.constEnd())
+        return *it;
     // The count leaves out rows whose field is null, as a count summary does.
     const QueryModel *model = m_view->queryModel();
-    const int col = model->columnOfField(s.fieldName);
+    const int col = model->columnOfField(fieldName);
     int count = 0;
     if (col >= 0) {
         for (int r = 0; r < model->rowCount(); ++r) {
@@ -97,6 +104,13 @@ QString SummaryGrid::summaryText(const Summary &s) const
                 ++count;
         }
     }
+    m_counts.insert(key, count);
+    return count;
+}
+
+QString SummaryGrid::summaryText(const Summary &s) const
+{
+    const int count = countOf(s.fieldName);
     QString literal = s.format;
     bool grouped = false;
     if (literal.endsWith(u",0")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <vector>
@@ -38,10 +39,12 @@ private:
     };
 
     QString summaryText(const Summary &s) const;
+    int countOf(const QString &fieldName) const;
 
     DBGrid *m_view;
     Footer *m_footer;
     std::vector<Summary> m_summaries;
+    mutable QHash<QString, int> m_counts;   // per field, until the rows change
 };
 
 } // namespace est03::ui
