@@ -128,14 +128,14 @@ QFont FontSpec::toFont() const
 
 // ---- document and page store ----
 
-std::uint16_t Document::Private::fontIndex(const FontSpec &spec)
+std::uint16_t Document::Private::fontIndex(const FontSpec &font)
 {
     auto &fonts = resources->fonts;
     for (size_t i = 0; i < fonts.size(); ++i) {
-        if (fonts[i] == spec)
+        if (fonts[i] == font)
             return std::uint16_t(i);
     }
-    fonts.push_back(spec);
+    fonts.push_back(font);
     return std::uint16_t(fonts.size() - 1);
 }
 
@@ -362,9 +362,9 @@ void paintPage(const Page &page, QPainter &painter)
     const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     std::vector<QFont> fonts;
     fonts.reserve(page.resources->fonts.size());
-    for (const FontSpec &spec : page.resources->fonts) {
-        QFont f = spec.toFont();
-        f.setPointSizeF(spec.pointSize * kLayoutDpi / deviceDpi);
+    for (const FontSpec &font : page.resources->fonts) {
+        QFont f = font.toFont();
+        f.setPointSizeF(font.pointSize * kLayoutDpi / deviceDpi);
         fonts.push_back(f);
     }
     auto scaled = [u](const QRectF &r) { return QRectF(r.x() * u, r.y() * u, r.width() * u, r.height() * u); };

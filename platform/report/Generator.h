@@ -51,7 +51,7 @@ struct Document::Private
     // Pages decoded lately (the viewer asks for the same few pages again and again).
     mutable std::vector<std::pair<int, std::shared_ptr<const Page>>> cache;
 
-    std::uint16_t fontIndex(const FontSpec &spec);
+    std::uint16_t fontIndex(const FontSpec &font);
     std::uint32_t imageIndex(const QImage &image);
     void addPage(const Page &page);
     std::shared_ptr<const Page> load(int index) const;
