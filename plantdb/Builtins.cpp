@@ -5,6 +5,7 @@
 #include "plantdb/ConnectionState.h"
 #include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
+#include "plantdb/SqliteUtil.h"
 
 #include <charconv>
 #include <cmath>
@@ -101,16 +102,6 @@ std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *
         return n;
     }
     }
-}
-
-void resultText(sqlite3_context *ctx, const QString &s)
-{
-    if (s.isEmpty()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray utf8 = s.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void resultNumber(sqlite3_context *ctx, double v)

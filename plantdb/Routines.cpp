@@ -55,16 +55,6 @@ std::optional<double> numberArg(sqlite3_value *v)
     }
 }
 
-void resultText(sqlite3_context *ctx, const QString &s)
-{
-    if (s.isEmpty()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray utf8 = s.toUtf8();
-    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
 using Body = void (*)(sqlite3_context *, sqlite3 *, ConnectionState &, sqlite3_value **);
 
 // Errors leave a routine as the statement's error, never as a C++ exception through SQLite.

@@ -81,4 +81,14 @@ QString columnText(sqlite3_stmt *s, int col)
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(s, col)) : QString();
 }
 
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace plantdb::detail

@@ -35,5 +35,7 @@ void bindVariant(sqlite3_stmt *s, int index, const QVariant &v);
 // Steps once; true when a row is available. Throws on error.
 bool step(sqlite3 *db, sqlite3_stmt *s);
 QString columnText(sqlite3_stmt *s, int col);
+// A function result as Oracle gives it: the empty string is NULL.
+void resultText(sqlite3_context *ctx, const QString &s);
 
 } // namespace plantdb::detail
