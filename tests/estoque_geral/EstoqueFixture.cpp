@@ -1,7 +1,7 @@
 #include "EstoqueFixture.h"
 
-#include "plantdb/DemoPlant.h"
-#include "plantdb/PlantDb.h"
+#include "../common/DemoPlantDatabase.h"
+
 #include "platform/db/Query.h"
 #include "ui/common/EventGuard.h"
 #include "ui/lookup/C_PesquisaGlobal5.h"
@@ -11,20 +11,7 @@
 
 EstoqueFixture::EstoqueFixture()
 {
-    const QString path = m_dir.filePath(QStringLiteral("plant.db"));
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK)
-        qFatal("cannot create the plant database");
-    plantdb::install(m_db);
-    plantdb::DemoOptions options;
-    options.labels = 200;
-    options.today = QDate(2024, 6, 14);
-    plantdb::generateDemoPlant(m_db, options);
-
-    m_database = std::make_unique<est03::db::Database>();
-    m_database->setDatabaseName(QStringLiteral("Data_Base"));
-    m_database->adoptHandle(m_db);
+    m_database = openDemoPlantDatabase(m_dir, 200, m_db);
     setEmpresaAtual(1);
 
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5();

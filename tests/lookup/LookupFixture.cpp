@@ -1,7 +1,7 @@
 #include "LookupFixture.h"
 
-#include "plantdb/DemoPlant.h"
-#include "plantdb/PlantDb.h"
+#include "../common/DemoPlantDatabase.h"
+
 #include "platform/db/Query.h"
 #include "ui/common/EventGuard.h"
 
@@ -11,20 +11,7 @@
 
 LookupFixture::LookupFixture()
 {
-    const QString path = m_dir.filePath(QStringLiteral("plant.db"));
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK)
-        qFatal("cannot create the plant database");
-    plantdb::install(m_db);
-    plantdb::DemoOptions options;
-    options.labels = 50;
-    options.today = QDate(2024, 6, 14);
-    plantdb::generateDemoPlant(m_db, options);
-
-    m_database = std::make_unique<est03::db::Database>();
-    m_database->setDatabaseName(QStringLiteral("Data_Base"));
-    m_database->adoptHandle(m_db);
+    m_database = openDemoPlantDatabase(m_dir, 50, m_db);
 
     exec(QStringLiteral("UPDATE KELDA_MAT.ALMOXARIFADO SET ATIVO = 'N' WHERE CODIGO_ALMOXARIFADO = 4"));
     exec(QStringLiteral("INSERT INTO KELDA_MAT.ESPECIE (CODIGO_ESPECIE, DESCRICAO) "

@@ -83,20 +83,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     DBGrid1->setTitleClickHandler([this](const QString &fieldName) { OrdenaGridPorTitulo(DBGrid1, fieldName); });
     main->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {Pesquisar1, OK1, Cancela1}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    const est03::lookup::WindowMenu windowMenu = est03::lookup::buildWindowMenu(this, QStringLiteral("&Pesquisar"));
+    PopupMenu1 = windowMenu.menu;
+    Pesquisar1 = windowMenu.search;
+    OK1 = windowMenu.ok;
+    Cancela1 = windowMenu.cancel;
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });

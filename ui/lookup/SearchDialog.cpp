@@ -31,6 +31,27 @@ WaitCursor::~WaitCursor()
     QApplication::restoreOverrideCursor();
 }
 
+WindowMenu buildWindowMenu(QWidget *window, const QString &searchCaption)
+{
+    WindowMenu m;
+    m.menu = new QMenu(window);
+    m.search = m.menu->addAction(searchCaption);
+    m.search->setShortcut(QKeySequence(Qt::Key_F3));
+    m.ok = m.menu->addAction(QStringLiteral("OK"));
+    m.ok->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m.cancel = m.menu->addAction(QStringLiteral("Cancela"));
+    m.cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction *a : {m.search, m.ok, m.cancel}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(a);
+    }
+    window->setContextMenuPolicy(Qt::CustomContextMenu);
+    QMenu *menu = m.menu;
+    QObject::connect(window, &QWidget::customContextMenuRequested, window,
+                     [window, menu](const QPoint &pos) { menu->popup(window->mapToGlobal(pos)); });
+    return m;
+}
+
 namespace {
 bool isEnterKey(const QKeyEvent *e)
 {
@@ -104,20 +125,11 @@ SearchDialog::SearchDialog(QWidget *parent)
     m_mainLayout->addWidget(Panel1);
 
     // The window menu: its shortcuts work anywhere in the dialog.
-    PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {Pesquisar1, OK1, Cancela1}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    const WindowMenu windowMenu = buildWindowMenu(this, QStringLiteral("&Localizar"));
+    PopupMenu1 = windowMenu.menu;
+    Pesquisar1 = windowMenu.search;
+    OK1 = windowMenu.ok;
+    Cancela1 = windowMenu.cancel;
 
     // The word's own menu. Its Enter is dispatched by the event filter, so that it wins
     // over the window's Enter while the word has the focus.

@@ -36,6 +36,17 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// The window menu of a search dialog: Search (F3), OK (Enter) and Cancel (Esc), whose
+// shortcuts work anywhere in `window`, shown as the window's context menu.
+struct WindowMenu
+{
+    QMenu *menu;
+    QAction *search;
+    QAction *ok;
+    QAction *cancel;
+};
+WindowMenu buildWindowMenu(QWidget *window, const QString &searchCaption);
+
 // What every search dialog of the family shares: the white tool bar strip with OK,
 // Cancel and Search, the search panel (column, comparison, word, case mode), the window
 // menu (F3 search, Enter OK, Esc cancel), the word's menu (Enter searches) and the query.
