@@ -39,25 +39,6 @@ QString rawText(sqlite3_value *v)
     return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
 }
 
-// The value as Oracle text: numbers in TO_CHAR's default form, NULL for NULL and ''.
-std::optional<QString> textOf(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return numberToText(sqlite3_value_double(v));
-    default: {
-        QString s = rawText(v);
-        if (s.isEmpty())
-            return std::nullopt;
-        return s;
-    }
-    }
-}
-
 // Plain ASCII numbers ("123", "-1.5") without going through QString: the stock queries
 // convert every label's product code.
 std::optional<double> fastNumber(sqlite3_value *v, const NumericChars &nls)

@@ -14,25 +14,6 @@ namespace plantdb::detail {
 
 namespace {
 
-std::optional<QString> textArg(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return numberToText(sqlite3_value_double(v));
-    default: {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        const QString s = QString::fromUtf8(t, sqlite3_value_bytes(v));
-        if (s.isEmpty())
-            return std::nullopt;
-        return s;
-    }
-    }
-}
-
 // A number argument; text must hold one (throws the server's invalid-number error).
 std::optional<double> numberArg(sqlite3_value *v)
 {
@@ -44,7 +25,7 @@ std::optional<double> numberArg(sqlite3_value *v)
     case SQLITE_FLOAT:
         return sqlite3_value_double(v);
     default: {
-        const auto s = textArg(v);
+        const auto s = textOf(v);
         if (!s)
             return std::nullopt;
         const auto n = parseNumber(*s, NumericChars());
@@ -122,7 +103,7 @@ void permissaoEmpresa(sqlite3_context *ctx, sqlite3 *db, ConnectionState &st, sq
 
 void mensagemErro(sqlite3_context *ctx, sqlite3 *db, ConnectionState &, sqlite3_value **argv)
 {
-    const auto text = textArg(argv[0]);
+    const auto text = textOf(argv[0]);
     if (!text) {
         sqlite3_result_null(ctx);
         return;
@@ -145,10 +126,10 @@ void incluiInconsistencia(sqlite3_context *ctx, sqlite3 *, ConnectionState &st, 
     PendingInconsistency p;
     p.company = qint64(numberArg(argv[0]).value_or(double(st.company)));
     p.date = numberArg(argv[1]).value_or(statementClock(st));
-    p.key = textArg(argv[2]).value_or(QString());
-    p.species = textArg(argv[3]).value_or(QString());
-    p.document = textArg(argv[4]).value_or(QString());
-    p.description = textArg(argv[5]).value_or(QString());
+    p.key = textOf(argv[2]).value_or(QString());
+    p.species = textOf(argv[3]).value_or(QString());
+    p.document = textOf(argv[4]).value_or(QString());
+    p.description = textOf(argv[5]).value_or(QString());
     st.pending.push_back(p);
     sqlite3_result_null(ctx);
 }
@@ -246,7 +227,7 @@ void numeroReferenciaCliente(sqlite3_context *ctx, sqlite3 *db, ConnectionState 
 
 void soNumero(sqlite3_context *ctx, sqlite3 *, ConnectionState &, sqlite3_value **argv)
 {
-    const auto text = textArg(argv[0]);
+    const auto text = textOf(argv[0]);
     QString digits;
     if (text)
         for (QChar c : *text)
@@ -258,7 +239,7 @@ void soNumero(sqlite3_context *ctx, sqlite3 *, ConnectionState &, sqlite3_value 
 void reformataRastreabilidade(sqlite3_context *ctx, sqlite3 *db, ConnectionState &, sqlite3_value **argv)
 {
     const auto company = numberArg(argv[0]);
-    const auto code = textArg(argv[1]);
+    const auto code = textOf(argv[1]);
     if (!code) {
         sqlite3_result_null(ctx);
         return;
@@ -290,9 +271,9 @@ void reformataRastreabilidade(sqlite3_context *ctx, sqlite3 *db, ConnectionState
 void etiquetaLote(sqlite3_context *ctx, sqlite3 *, ConnectionState &, sqlite3_value **argv)
 {
     const auto date = numberArg(argv[0]);
-    const auto product = textArg(argv[1]);
+    const auto product = textOf(argv[1]);
     const auto sequence = numberArg(argv[2]);
-    QString format = textArg(argv[3]).value_or(QStringLiteral("AAMMDD-SSS"));
+    QString format = textOf(argv[3]).value_or(QStringLiteral("AAMMDD-SSS"));
     if (!date || !sequence) {
         sqlite3_result_null(ctx);
         return;

@@ -1,5 +1,7 @@
 #include "plantdb/SqliteUtil.h"
 
+#include "plantdb/OracleFormat.h"
+
 namespace plantdb::detail {
 
 void throwDb(sqlite3 *db, const QString &context)
@@ -89,6 +91,25 @@ void resultText(sqlite3_context *ctx, const QString &s)
     }
     const QByteArray utf8 = s.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+std::optional<QString> textOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberToText(sqlite3_value_double(v));
+    default: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const QString s = t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+        if (s.isEmpty())
+            return std::nullopt;
+        return s;
+    }
+    }
 }
 
 } // namespace plantdb::detail

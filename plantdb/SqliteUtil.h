@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 namespace plantdb::detail {
 
@@ -37,5 +38,7 @@ bool step(sqlite3 *db, sqlite3_stmt *s);
 QString columnText(sqlite3_stmt *s, int col);
 // A function result as Oracle gives it: the empty string is NULL.
 void resultText(sqlite3_context *ctx, const QString &s);
+// A function argument as Oracle text: numbers in TO_CHAR's default form, NULL for NULL and ''.
+std::optional<QString> textOf(sqlite3_value *v);
 
 } // namespace plantdb::detail
