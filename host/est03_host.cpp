@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "plugin/Exports.h"
+#include "reports/estoque_geral/OpcoesRelatorio.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -166,6 +167,14 @@ int main(int argc, char **argv)
     // triples the cost of reading the date columns of a large stock.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // The headless report needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--report") == 0 || qstrncmp(argv[i], "--report=", 9) == 0) {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            break;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("est03-host"));
 
@@ -196,6 +205,9 @@ int main(int argc, char **argv)
     parser.addOption(nonModalOption);
     parser.addOption(screenshotOption);
     parser.addOption(noWindowOption);
+    // The headless report: the window's filters as options, the report written to a PDF file.
+    parser.addOptions(est03::estoque::opcoesRelatorio());
+    const QString reportOption = QStringLiteral("report");
     if (!parser.parse(QApplication::arguments())) {
         say(parser.errorText());
         return ExitBadInput;
@@ -263,6 +275,7 @@ int main(int argc, char **argv)
     auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
     auto exFREstoqueGeral = reinterpret_cast<ExFREstoqueGeralFunction>(dlsym(library, "Ex_F_REstoqueGeral"));
     auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
+    auto exREstoqueGeral = reinterpret_cast<ExREstoqueGeralFunction>(dlsym(library, "Ex_R_REstoqueGeral"));
     if (!dbSync || !exFREstoqueGeral || !libExit) {
         say(QStringLiteral("%1 lacks the DBSync, Ex_F_REstoqueGeral or LibExit entry point").arg(libraryPath));
         return ExitLibraryFailed;
@@ -300,7 +313,19 @@ int main(int argc, char **argv)
         status = ExitLibraryFailed;
     }
 
-    if (status == 0 && !parser.isSet(noWindowOption)) {
+    if (status == 0 && parser.isSet(reportOption)) {
+        if (!exREstoqueGeral) {
+            say(QStringLiteral("%1 lacks the Ex_R_REstoqueGeral entry point").arg(libraryPath));
+            status = ExitLibraryFailed;
+        } else {
+            try {
+                status = exREstoqueGeral(argc, argv);
+            } catch (const std::exception &e) {
+                say(QStringLiteral("the report failed: %1").arg(QString::fromUtf8(e.what())));
+                status = ExitLibraryFailed;
+            }
+        }
+    } else if (status == 0 && !parser.isSet(noWindowOption)) {
         std::unique_ptr<WindowShot> shot;
         if (parser.isSet(screenshotOption))
             shot = std::make_unique<WindowShot>(parser.value(screenshotOption));

@@ -2,6 +2,9 @@
 #include "Library.h"
 
 #include "reports/estoque_geral/AbreEstoqueGeral.h"
+#include "reports/estoque_geral/RelatorioSemTela.h"
+
+#include <QStringList>
 
 #include <QDebug>
 
@@ -36,4 +39,14 @@ EST03_EXPORT void Ex_F_REstoqueGeral(void *, bool modal)
 EST03_EXPORT void LibExit()
 {
     est03::plugin::libExit();
+}
+
+EST03_EXPORT int Ex_R_REstoqueGeral(int argc, char **argv)
+{
+    if (est03::plugin::libraryState() != est03::plugin::LibraryState::Loaded)
+        throw std::logic_error("libest03: Ex_R_REstoqueGeral called while the library is not loaded");
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    return est03::estoque::relatorioSemTela(argumentos);
 }

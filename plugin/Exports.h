@@ -3,6 +3,8 @@
 // The entry points of libest03.so, with C linkage, as the host calls them.
 //   DBSync(ignored, sqlite3 *handle, ignored): adopt the host's connection and session.
 //   Ex_F_REstoqueGeral(ignored, bool modal): open the EST03 window, modally or not.
+//   Ex_R_REstoqueGeral(argc, argv): the headless report, the window filled from the
+//     command-line options and written to a PDF file; returns the exit status.
 //   LibExit(): free the library's global objects before the host unloads it.
 // Errors leave the entry points as C++ exceptions derived from std::exception.
 
@@ -11,3 +13,4 @@
 using DBSyncFunction = void (*)(void *, void *, void *);
 using ExFREstoqueGeralFunction = void (*)(void *, bool);
 using LibExitFunction = void (*)();
+using ExREstoqueGeralFunction = int (*)(int, char **);

@@ -1,6 +1,9 @@
 #include "U_REstoqueGeral.h"
 
 #include "reports/estoque_geral/CampoNumerico.h"
+#include "reports/estoque_geral/LayoutEstoque.h"
+#include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/RelatorioEstoque.h"
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
@@ -312,23 +315,7 @@ void TF_REstoqueGeral::montaQuebra()
     cmbQuebra = new QComboBox(Pnl_Quebra);
     cmbQuebra->setObjectName(QStringLiteral("cmbQuebra"));
     cmbQuebra->setEditable(false);
-    cmbQuebra->addItems({QStringLiteral("por Linha de Produto"),
-                         QStringLiteral("por Contrato"),
-                         QStringLiteral("por Data de Produção"),
-                         QStringLiteral("por Data de Embalagem e Data de Produção"),
-                         QStringLiteral("por Produto e Data de Produção"),
-                         QStringLiteral("por Câmara"),
-                         QStringLiteral("por Código de Rastreabilidade"),
-                         QStringLiteral("por Produto, Data de Produção e Validade"),
-                         QStringLiteral("por Produto, Data de Produção e SIF"),
-                         QStringLiteral("por Família e Grupo"),
-                         QStringLiteral("por Tipo Conversão"),
-                         QStringLiteral("por Classificação Abate"),
-                         QStringLiteral("por Nomenclatura e Linha de Produto"),
-                         QStringLiteral("por Lote Separação"),
-                         QStringLiteral("por Camara e Endereço"),
-                         QStringLiteral("por Almoxarifado"),
-                         QStringLiteral("por Data de Produção e Fornecedor")});
+    cmbQuebra->addItems(est03::estoque::legendasQuebras());
     cmbQuebra->setMaxVisibleItems(17);
     cmbQuebra->setCurrentIndex(0);
     cmbQuebra->setGeometry(kColunaCampo, 4, 300, 22);
@@ -542,11 +529,6 @@ void TF_REstoqueGeral::B_VisualizaClick(QObject *Sender)
 void TF_REstoqueGeral::B_ImprimeClick(QObject *Sender)
 {
     Imprime_Visualiza(Sender);
-}
-
-void TF_REstoqueGeral::Imprime_Visualiza(QObject *)
-{
-    // The run (queries, layouts, preview and printing) is built on top of this window.
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1050,26 +1032,5 @@ void TF_REstoqueGeral::ValidaDiasEstoque()
 
 void TF_REstoqueGeral::MostraProducaoBloqueada(est03::report::CheckBox &marca, est03::report::Label &rotulo) const
 {
-    switch (grpbxProducaoBloqueada->itemIndex()) {
-    case 0:
-        marca.setVisible(true);
-        marca.setChecked(true);
-        rotulo.setVisible(true);
-        rotulo.setCaption(QStringLiteral("Listar Caixas com produção \"Bloqueada\""));
-        break;
-    case 1:
-        marca.setVisible(false);
-        marca.setChecked(false);
-        rotulo.setVisible(false);
-        rotulo.setCaption(QString());
-        break;
-    case 2:
-        marca.setVisible(true);
-        marca.setChecked(true);
-        rotulo.setVisible(true);
-        rotulo.setCaption(QStringLiteral("Listar Caixas somente com produção \"Bloqueada\""));
-        break;
-    default:
-        break;
-    }
+    est03::estoque::mostraProducaoBloqueada(grpbxProducaoBloqueada->itemIndex(), marca, rotulo);
 }

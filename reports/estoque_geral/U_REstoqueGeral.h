@@ -22,6 +22,11 @@ class Query;
 namespace est03::report {
 class CheckBox;
 class Label;
+class Report;
+}
+namespace est03::estoque {
+class RelatorioEstoque;
+struct FiltroEstoque;
 }
 namespace est03::ui {
 class DateField;
@@ -184,6 +189,19 @@ public:
     // The report run behind "Visualiza" and "Imprime".
     void Imprime_Visualiza(QObject *Sender);
 
+    // The report's queries and layouts (made on the first run of each break).
+    est03::estoque::RelatorioEstoque &relatorio();
+    // The filter state as the run takes it after its checks; raises the error of a code
+    // field whose text is not a number.
+    est03::estoque::FiltroEstoque capturaFiltro() const;
+    // When set, a run that does not preview writes the report to this PDF file instead of
+    // the printer (the headless report); the file appears only when complete.
+    void setArquivoPdf(const QString &caminho) { m_arquivoPdf = caminho; }
+    // Called with the main query once it is open, before the layout prints.
+    std::function<void(est03::db::Query &)> aoAbrirConsultaPrincipal;
+    // The layout that the last run printed or previewed, or null.
+    est03::report::Report *ultimoLayout() const { return m_ultimoLayout; }
+
     // Checks before a run; each shows its message, focuses the field and stops silently.
     void ValidaPeriodos();
     void ValidaDiasEstoque();
@@ -229,6 +247,13 @@ private:
     void adicionaLinhasMemo(QPlainTextEdit *memo, const QStringList &valores);
     double empresaParaLote() const;
 
+    void preparaListas();
+    void preparaDataBase();
+    void despacha(QObject *Sender);
+
+    std::unique_ptr<est03::estoque::RelatorioEstoque> m_relatorio;
+    QString m_arquivoPdf;
+    est03::report::Report *m_ultimoLayout = nullptr;
     QHash<QObject *, Controle> m_controles;
     QObject *m_saidaEmCurso = nullptr;   // the field whose exit handler is running
     bool m_keyPreview = true;

@@ -1,0 +1,557 @@
+#include "reports/estoque_geral/LayoutEstoque.h"
+
+#include "platform/report/Elements.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Report.h"
+#include "platform/report/SubReport.h"
+
+using namespace est03::report;
+using namespace Qt::Literals::StringLiterals;
+
+namespace est03::estoque {
+
+namespace {
+
+const QColor kAmarelo(255, 255, 128);
+const QColor kCinza(215, 215, 215);
+const QString kFormatoContagem = QStringLiteral("#,0;-#,0");
+const QString kFormatoPeso = QStringLiteral("#,0.000;-#,0.000");
+const QString kFormatoData = QStringLiteral("dd/mm/yyyy");
+
+constexpr double kAlturaFiltro = 3.6;     // one row of the filter block
+constexpr double kTopoFiltro = 16.0;
+constexpr double kAlturaLinhaDetalhe = 3.4;
+constexpr double kAlturaEtiqueta = 3.2;
+
+// Widths of the stock blocks: boxes, pieces, kilograms; the average after them.
+constexpr double kLarguraCx = 11, kLarguraPc = 10, kLarguraKg = 17, kLarguraMedia = 14;
+constexpr double kLarguraBloco = kLarguraCx + kLarguraPc + kLarguraKg;
+constexpr double kLarguraCodigo = 12;
+
+QFont arial(double pontos, bool negrito = false, bool italico = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    f.setItalic(italico);
+    return f;
+}
+
+template<typename T>
+T *texto(Band &b, const QString &nome, double x, double y, double w, double h, const QFont &font,
+         Qt::Alignment a = Qt::AlignLeft)
+{
+    auto *e = b.add<T>(nome);
+    e->setGeometry(x, y, w, h);
+    e->setFont(font);
+    e->setAlignment(a);
+    return e;
+}
+
+Label *rotulo(Band &b, const QString &nome, const QString &legenda, double x, double y, double w, double h,
+              const QFont &font, Qt::Alignment a = Qt::AlignLeft)
+{
+    auto *l = texto<Label>(b, nome, x, y, w, h, font, a);
+    l->setCaption(legenda);
+    return l;
+}
+
+DataField *campo(Band &b, const QString &nome, const QString &dado, double x, double y, double w, double h,
+                 const QFont &font, Qt::Alignment a = Qt::AlignLeft, const QString &formato = QString())
+{
+    auto *f = texto<DataField>(b, nome, x, y, w, h, font, a);
+    f->setDataField(dado);
+    f->setDisplayFormat(formato);
+    return f;
+}
+
+Line *regua(Band &b, const QString &nome, double x, double y, double w, LinePosition pos = LinePosition::Top)
+{
+    auto *l = b.add<Line>(nome);
+    l->setGeometry(x, y, w, 0.6);
+    l->setPosition(pos);
+    l->setWeight(0.75);
+    return l;
+}
+
+Shape *caixa(Band &b, const QString &nome, double x, double y, double w, double h, const QColor &fundo,
+             double contorno = 0)
+{
+    auto *s = b.add<Shape>(nome);
+    s->setGeometry(x, y, w, h);
+    s->setBrushColor(fundo);
+    s->setPenWidth(contorno);
+    return s;
+}
+
+// Where the columns of a layout lie on its page.
+struct Colunas
+{
+    double largura = 0;       // printable width
+    double descricao = 0;     // left of "Descrição"
+    double larguraDescricao = 0;
+    std::vector<double> extras;
+    double blocos = 0;        // left of the first stock block
+    double bloco(int i) const { return blocos + i * kLarguraBloco; }
+    double media() const { return blocos + 3 * kLarguraBloco; }
+};
+
+Colunas colunas(const LayoutBloco &d, double larguraUtil)
+{
+    Colunas c;
+    c.largura = larguraUtil;
+    c.blocos = larguraUtil - 3 * kLarguraBloco - kLarguraMedia;
+    c.descricao = kLarguraCodigo + 1;
+    double extras = 0;
+    for (const ColunaExtra &e : d.extras)
+        extras += e.largura + 1;
+    c.larguraDescricao = c.blocos - c.descricao - extras - 1;
+    double x = c.descricao + c.larguraDescricao + 1;
+    for (const ColunaExtra &e : d.extras) {
+        c.extras.push_back(x);
+        x += e.largura + 1;
+    }
+    return c;
+}
+
+struct CampoBloco
+{
+    const QString *campo;
+    double deslocamento;
+    double largura;
+    const QString *formato;
+};
+
+// The nine columns of the three blocks, left to right.
+std::vector<CampoBloco> camposBlocos(const LayoutBloco &d)
+{
+    static const QString cxNaoEnd = QStringLiteral("CAIXAS_NAO_END"), kgNaoEnd = QStringLiteral("PESO_NAO_END"),
+                         cxEnd = QStringLiteral("CAIXAS_END"), kgEnd = QStringLiteral("PESO_END"),
+                         cx = QStringLiteral("CAIXAS"), kg = QStringLiteral("PESO");
+    const double pc = kLarguraCx, peso = kLarguraCx + kLarguraPc;
+    return {{&cxNaoEnd, 0, kLarguraCx, &kFormatoContagem},
+            {&d.campoPecasNaoEnd, pc, kLarguraPc, &kFormatoContagem},
+            {&kgNaoEnd, peso, kLarguraKg, &kFormatoPeso},
+            {&cxEnd, kLarguraBloco, kLarguraCx, &kFormatoContagem},
+            {&d.campoPecasEnd, kLarguraBloco + pc, kLarguraPc, &kFormatoContagem},
+            {&kgEnd, kLarguraBloco + peso, kLarguraKg, &kFormatoPeso},
+            {&cx, 2 * kLarguraBloco, kLarguraCx, &kFormatoContagem},
+            {&d.campoPecas, 2 * kLarguraBloco + pc, kLarguraPc, &kFormatoContagem},
+            {&kg, 2 * kLarguraBloco + peso, kLarguraKg, &kFormatoPeso}};
+}
+
+// Light yellow behind the "Não Endereçadas" and "TOTAL" blocks.
+void sombreiaBlocos(Band &b, const QString &prefixo, const Colunas &c, double y, double h)
+{
+    caixa(b, prefixo + u"AmareloNaoEnd", c.bloco(0), y, kLarguraBloco, h, kAmarelo);
+    caixa(b, prefixo + u"AmareloTotal", c.bloco(2), y, kLarguraBloco, h, kAmarelo);
+}
+
+// The page header: logo, title, the nine-row filter block, block headings and captions.
+void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
+{
+    Band &h = r.pageHeader();
+    h.setStretch(true);
+    const double w = c.largura;
+    auto *logo = h.add<Image>(QStringLiteral("imgLogo"));
+    logo->setGeometry(0, 0, 46.6, 14.6);
+    logo->setStretch(true);
+    rotulo(h, QStringLiteral("lblTitulo"), QString(), 50, 2, w - 50, 7, arial(14, true), Qt::AlignRight);
+    regua(h, QStringLiteral("linTitulo"), 50, 10, w - 50);
+
+    const QFont capFont = arial(8, false, true), valFont = arial(8);
+    const double capL = 0, capLW = 24, valL = 25, valLW = 72, capR = 98, capRW = 26, valR = 125, valRW = w - 125;
+    auto linhaY = [](int row) { return kTopoFiltro + (row - 1) * kAlturaFiltro; };
+    auto esquerda = [&](int row, const QString &id, const QString &legenda) {
+        rotulo(h, u"cap"_s + id, legenda, capL, linhaY(row), capLW, kAlturaFiltro, capFont, Qt::AlignRight);
+        return rotulo(h, u"vl"_s + id, QString(), valL, linhaY(row), valLW, kAlturaFiltro, valFont);
+    };
+    auto direita = [&](int row, const QString &id, const QString &legenda) {
+        return rotulo(h, u"cap"_s + id, legenda, capR, linhaY(row), capRW, kAlturaFiltro, capFont, Qt::AlignRight);
+    };
+
+    rotulo(h, QStringLiteral("capEmpresa"), QStringLiteral("Empresa:"), capL, linhaY(1), capLW, kAlturaFiltro, capFont,
+           Qt::AlignRight);
+    campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
+    direita(1, QStringLiteral("EstoqueEm"), QStringLiteral("Estoque em:"));
+    auto *agora = texto<SystemVariable>(h, QStringLiteral("sysEstoqueEm"), valR, linhaY(1), valRW, kAlturaFiltro, valFont);
+    agora->setVariable(SystemVariableKind::PrintDateTime);
+
+    esquerda(2, QStringLiteral("Linha"), QStringLiteral("Linha:"));
+    direita(2, QStringLiteral("Mix"), QStringLiteral("Mix de Produto:"));
+    rotulo(h, QStringLiteral("vlMix"), QString(), valR, linhaY(2), valRW, kAlturaFiltro, valFont);
+    esquerda(3, QStringLiteral("Camara"), QStringLiteral("Câmara:"));
+    direita(3, QStringLiteral("DataBase"), QStringLiteral("Data Base:"));
+    rotulo(h, QStringLiteral("vlDataBase"), QString(), valR, linhaY(3), valRW, kAlturaFiltro, valFont);
+    esquerda(4, QStringLiteral("Contrato"), QStringLiteral("Contrato:"));
+    direita(4, QStringLiteral("Almoxarifado"), QStringLiteral("Almoxarifado:"));
+    rotulo(h, QStringLiteral("vlAlmoxarifado"), QString(), valR, linhaY(4), valRW, kAlturaFiltro, valFont);
+    esquerda(5, QStringLiteral("Conservacao"), QStringLiteral("Tipo Conservação:"));
+    direita(5, QStringLiteral("SIF"), QStringLiteral("SIF:"));
+    auto *sif = texto<Memo>(h, QStringLiteral("mmSIF"), valR, linhaY(5), valRW, kAlturaFiltro, valFont);
+    esquerda(6, QStringLiteral("Produto"), QStringLiteral("Produto:"));
+    direita(6, QStringLiteral("Especie"), QStringLiteral("Espécie Movimento:"))->setShiftRelativeTo(sif);
+    auto *especie = texto<Memo>(h, QStringLiteral("mmEspecie"), valR, linhaY(6), valRW, kAlturaFiltro, valFont);
+    especie->setShiftRelativeTo(sif);
+    esquerda(7, QStringLiteral("Producao"), QStringLiteral("Produção:"));
+    auto *disponivel = h.add<CheckBox>(QStringLiteral("chkDisponivel"));
+    disponivel->setGeometry(capR + 2, linhaY(7) + 0.5, 2.6, 2.6);
+    disponivel->setShiftRelativeTo(especie);
+    rotulo(h, QStringLiteral("lblDisponivel"), d.legendaDisponivel, capR + 6, linhaY(7), w - capR - 6, kAlturaFiltro,
+           valFont)
+        ->setShiftRelativeTo(especie);
+    esquerda(8, QStringLiteral("Embalagem"), QStringLiteral("Embalagem:"));
+    auto *bloqueada = h.add<CheckBox>(QStringLiteral("chkBloqueada"));
+    bloqueada->setGeometry(capR + 2, linhaY(8) + 0.5, 2.6, 2.6);
+    bloqueada->setShiftRelativeTo(disponivel);
+    rotulo(h, QStringLiteral("lblBloqueada"), QString(), capR + 6, linhaY(8), w - capR - 6, kAlturaFiltro, valFont)
+        ->setShiftRelativeTo(disponivel);
+    esquerda(9, QStringLiteral("Dias"), d.diasSemDoisPontos ? QStringLiteral("Dias Estoque") : QStringLiteral("Dias Estoque:"));
+    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(9), 30, 4.6, kCinza);
+    cinza->setShiftRelativeTo(disponivel);
+    rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(9) + 0.3, 30, 4, arial(10, true),
+           Qt::AlignHCenter)
+        ->setShiftRelativeTo(disponivel);
+
+    // Block headings and column captions, pushed down with the filter block.
+    const double yRegua = linhaY(10) + 1.4, yBlocos = yRegua + 0.8, yLegendas = yBlocos + 4.6;
+    auto abaixo = [cinza](Element *e) { e->setShiftRelativeTo(cinza); return e; };
+    abaixo(regua(h, QStringLiteral("linFiltro"), 0, yRegua, w));
+    const QStringList blocos = {QStringLiteral("Não Endereçadas"), QStringLiteral("Endereçadas"), QStringLiteral("TOTAL")};
+    for (int i = 0; i < 3; ++i) {
+        abaixo(caixa(h, u"shpBloco"_s + QString::number(i), c.bloco(i), yBlocos, kLarguraBloco, 4,
+                     i == 1 ? QColor(Qt::white) : kAmarelo, 0.75));
+        abaixo(rotulo(h, u"lblBloco"_s + QString::number(i), blocos[i], c.bloco(i), yBlocos + 0.4, kLarguraBloco, 3.4,
+                      arial(8, true), Qt::AlignHCenter));
+    }
+    abaixo(regua(h, QStringLiteral("linBlocos"), 0, yLegendas - 0.3, w));
+    const QFont legFont = arial(8);
+    abaixo(rotulo(h, QStringLiteral("lblProduto"), QStringLiteral("Produto"), 0, yLegendas, kLarguraCodigo, 3.6, legFont,
+                  Qt::AlignRight));
+    abaixo(rotulo(h, QStringLiteral("lblDescricao"), QStringLiteral("Descrição"), c.descricao, yLegendas,
+                  c.larguraDescricao, 3.6, legFont));
+    for (size_t i = 0; i < d.extras.size(); ++i)
+        abaixo(rotulo(h, u"lblExtra"_s + QString::number(i), d.extras[i].legenda, c.extras[i], yLegendas,
+                      d.extras[i].largura, 3.6, legFont, d.extras[i].centralizada ? Qt::AlignHCenter : Qt::AlignLeft));
+    int n = 0;
+    for (const CampoBloco &cb : camposBlocos(d)) {
+        const int k = n % 3;
+        const QString legenda = k == 0 ? QStringLiteral("Cx") : k == 1 ? d.legendaPecas : QStringLiteral("Kg");
+        abaixo(rotulo(h, u"lblColuna"_s + QString::number(n++), legenda, c.blocos + cb.deslocamento, yLegendas,
+                      cb.largura, 3.6, legFont, Qt::AlignRight));
+    }
+    abaixo(rotulo(h, QStringLiteral("lblMedia"), QStringLiteral("Média"), c.media(), yLegendas, kLarguraMedia, 3.6,
+                  legFont, Qt::AlignRight));
+    abaixo(regua(h, QStringLiteral("linLegendas"), 0, yLegendas + 3.8, w));
+    h.setHeight(yLegendas + 5);
+}
+
+void montaRodape(Report &r, const LayoutBloco &d, double w)
+{
+    Band &f = r.pageFooter();
+    f.setHeight(5);
+    const QFont font = arial(8);
+    regua(f, QStringLiteral("linRodape"), 0, 0, w);
+    rotulo(f, QStringLiteral("lblSoftware"), QStringLiteral("TOLVERAN Software"), 0, 1, 35, 3.6, font);
+    rotulo(f, QStringLiteral("lblUsuario"), QStringLiteral("Usuário:"), 40, 1, 12, 3.6, font);
+    campo(f, QStringLiteral("dbUsuario"), d.campoUsuario, 52, 1, 40, 3.6, font);
+    rotulo(f, QStringLiteral("lblEmissao"), d.legendaEmissao, 95, 1, 13, 3.6, font);
+    auto *emissao = texto<SystemVariable>(f, QStringLiteral("sysEmissao"), 108, 1, 30, 3.6, font);
+    emissao->setVariable(SystemVariableKind::PrintDateTime);
+    emissao->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+    auto *paginas = texto<SystemVariable>(f, QStringLiteral("sysPagina"), w - 50, 1, 50, 3.6, font, Qt::AlignRight);
+    paginas->setVariable(SystemVariableKind::PageSetDesc);
+}
+
+// The nine sums under their columns, bold, restarting at `reinicio` (none: the report).
+void somas(Band &b, const QString &prefixo, const LayoutBloco &d, const Colunas &c, double y, Group *reinicio)
+{
+    sombreiaBlocos(b, prefixo, c, y, kAlturaLinhaDetalhe + 0.4);
+    int n = 0;
+    for (const CampoBloco &cb : camposBlocos(d)) {
+        auto *t = texto<Total>(b, prefixo + *cb.campo + QString::number(n++), c.blocos + cb.deslocamento, y + 0.2,
+                               cb.largura, kAlturaLinhaDetalhe, arial(7, true), Qt::AlignRight);
+        t->setDataField(*cb.campo);
+        t->setDisplayFormat(*cb.formato);
+        t->setBlankWhenZero(true);
+        t->setResetGroup(reinicio);
+    }
+}
+
+// A tag list: title line, captions over each of the four columns, one line per tag.
+SubReport *listaEtiquetas(Band &detalhe, const QString &nome, const QString &titulo, Pipeline *pipeline, double y,
+                          double largura, bool comPeso)
+{
+    auto *sr = detalhe.add<SubReport>(nome);
+    sr->setGeometry(0, y, largura, 3 * kAlturaEtiqueta);
+    sr->setPipeline(pipeline);
+    sr->setColumns({6.35, 55.67, 105.00, 154.32}, 49.3);
+    sr->title().setHeight(kAlturaEtiqueta);
+    rotulo(sr->title(), u"lblTitulo"_s + nome, titulo, 0, 0, 60, kAlturaEtiqueta, arial(7, true));
+    sr->columnHeader().setHeight(kAlturaEtiqueta);
+    const QFont f = arial(7);
+    rotulo(sr->columnHeader(), u"lblCol1"_s + nome, comPeso ? QStringLiteral("N.") : QStringLiteral("Produção"), 0, 0,
+           18, kAlturaEtiqueta, f);
+    rotulo(sr->columnHeader(), u"lblCol2"_s + nome, comPeso ? QStringLiteral("Peso") : QStringLiteral("Etiqueta"), 21, 0,
+           22, kAlturaEtiqueta, f);
+    Band &linha = sr->detail();
+    linha.setHeight(kAlturaEtiqueta);
+    if (comPeso) {
+        campo(linha, u"db1"_s + nome, QStringLiteral("NUMERO_CAIXA"), 0, 0, 18, kAlturaEtiqueta, f);
+        auto *peso = campo(linha, u"db2"_s + nome, QStringLiteral("PESO"), 21, 0, 18, kAlturaEtiqueta, f,
+                           Qt::AlignRight, kFormatoPeso);
+        peso->setBlankWhenZero(false);
+    } else {
+        campo(linha, u"db1"_s + nome, QStringLiteral("DATA_PRODUCAO"), 0, 0, 18, kAlturaEtiqueta, f, Qt::AlignLeft,
+              kFormatoData);
+        campo(linha, u"db2"_s + nome, QStringLiteral("NUMERO_CAIXA"), 21, 0, 24, kAlturaEtiqueta, f);
+    }
+    rotulo(linha, u"lblTraco"_s + nome, QStringLiteral("–"), 18, 0, 3, kAlturaEtiqueta, f, Qt::AlignHCenter);
+    sr->setVisible(false);
+    return sr;
+}
+
+void montaGrupos(Report &r, const LayoutBloco &d, const Colunas &c)
+{
+    for (const GrupoLayout &g : d.grupos) {
+        Group &grupo = r.addGroup(g.nome);
+        if (g.semBandas) {
+            grupo.setBreakField(g.campoQuebra);
+            continue;
+        }
+        grupo.setKeepTogether(g.manterJunto);
+        Band &h = grupo.header();
+        h.setStretch(true);
+        double x = 0;
+        DataField *primeiro = nullptr;
+        for (const ItemGrupo &item : g.itens) {
+            if (item.campo.isEmpty()) {
+                rotulo(h, u"lbl"_s + g.nome + QString::number(x), item.texto, x, 0.6, item.largura, 4.4, arial(10));
+            } else {
+                auto *f = campo(h, u"db"_s + g.nome + item.campo, item.campo, x, 0.6, item.largura, 4.4, arial(10, true));
+                f->setWordWrap(item.quebraLinha);
+                if (!primeiro)
+                    primeiro = f;
+            }
+            x += item.largura + 1;
+        }
+        regua(h, u"lin"_s + g.nome, 0, 5.2, c.largura, LinePosition::Top);
+        h.setHeight(6);
+        if (g.quebraPeloTexto && primeiro)
+            grupo.setBreakOnText(primeiro);
+        else
+            grupo.setBreakField(g.campoQuebra);
+
+        Band &f = grupo.footer();
+        f.setHeight(kAlturaLinhaDetalhe + 1.2);
+        regua(f, u"linRodape"_s + g.nome, c.blocos, 0, c.largura - c.blocos);
+        somas(f, u"tot"_s + g.nome, d, c, 0.2, &grupo);
+    }
+}
+
+void montaDetalhe(Report &r, const LayoutBloco &d, const Colunas &c, Pipeline *etiquetas, Pipeline *enderecadas)
+{
+    Band &det = r.detail();
+    det.setStretch(true);
+    sombreiaBlocos(det, QStringLiteral("det"), c, 0, kAlturaLinhaDetalhe);
+    const QFont f = arial(d.paisagem ? 7 : 6.5);
+    auto *codigo = campo(det, QStringLiteral("dbCodigoProduto"), QStringLiteral("CODIGO_PRODUTO"), 0, 0, kLarguraCodigo,
+                         kAlturaLinhaDetalhe, f, Qt::AlignRight);
+    auto *descricao = campo(det, QStringLiteral("dbDescricaoProduto"), QStringLiteral("DESCRICAO_PRODUTO"), c.descricao,
+                            0, c.larguraDescricao, kAlturaLinhaDetalhe, f);
+    codigo->setSuppressRepeatedValues(d.suprimeRepetidos);
+    descricao->setSuppressRepeatedValues(d.suprimeRepetidos);
+    for (size_t i = 0; i < d.extras.size(); ++i) {
+        const ColunaExtra &e = d.extras[i];
+        campo(det, u"dbExtra"_s + QString::number(i), e.campo, c.extras[i], 0, e.largura, kAlturaLinhaDetalhe, f,
+              e.centralizada ? Qt::AlignHCenter : Qt::AlignLeft, e.formato);
+    }
+    int n = 0;
+    for (const CampoBloco &cb : camposBlocos(d)) {
+        auto *v = campo(det, u"db"_s + *cb.campo + QString::number(n++), *cb.campo, c.blocos + cb.deslocamento, 0,
+                        cb.largura, kAlturaLinhaDetalhe, f, Qt::AlignRight, *cb.formato);
+        v->setBlankWhenZero(true);
+    }
+    auto *media = campo(det, QStringLiteral("dbMedia"), QStringLiteral("MEDIA"), c.media(), 0, kLarguraMedia,
+                        kAlturaLinhaDetalhe, f, Qt::AlignRight, d.formatoMedia);
+    media->setBlankWhenZero(!d.mediaComZero);
+    det.setHeight(kAlturaLinhaDetalhe);
+
+    auto *lista = listaEtiquetas(det, QStringLiteral("srEtiquetas"), QStringLiteral("Etiquetas"), etiquetas,
+                                 kAlturaLinhaDetalhe + 0.4, c.largura, d.etiquetasComPeso);
+    if (d.temEnderecadas && enderecadas) {
+        auto *end = listaEtiquetas(det, QStringLiteral("srEnderecadas"), QStringLiteral("Endereçadas"), enderecadas,
+                                   kAlturaLinhaDetalhe + 0.4 + 3 * kAlturaEtiqueta + 0.4, c.largura,
+                                   d.etiquetasComPeso);
+        end->setShiftRelativeTo(lista);
+    }
+}
+
+void montaResumo(Report &r, const LayoutBloco &d, const Colunas &c)
+{
+    Band &s = r.summary();
+    s.setHeight(kAlturaLinhaDetalhe + 2);
+    regua(s, QStringLiteral("linResumo1"), 0, 0, c.largura);
+    if (d.totalNoResumo)
+        rotulo(s, QStringLiteral("lblTotalGeral"), QStringLiteral("TOTAL"), 0, 0.6, 30, kAlturaLinhaDetalhe,
+               arial(7, true));
+    somas(s, QStringLiteral("totGeral"), d, c, 0.4, nullptr);
+    regua(s, QStringLiteral("linResumo2"), 0, kAlturaLinhaDetalhe + 1.2, c.largura);
+}
+
+std::vector<LayoutBloco> montaTabela()
+{
+    std::vector<LayoutBloco> t;
+
+    LayoutBloco contrato;
+    contrato.nome = QStringLiteral("ppReport_Contrato");
+    contrato.campoPecas = QStringLiteral("QUANTIDADE_PECAS");
+    contrato.legendaDisponivel = QStringLiteral("Listar Somente Caixas em Câmaras  Disponíveis para Venda");
+    contrato.grupos = {{QStringLiteral("Contrato"),
+                        QStringLiteral("ID_ORDEM_VENDA"),
+                        false,
+                        {{QStringLiteral("Contrato"), QString(), 16},
+                         {QString(), QStringLiteral("ORDEM_VENDA"), 70},
+                         {QStringLiteral("Ordem venda"), QString(), 22},
+                         {QString(), QStringLiteral("ID_ORDEM_VENDA"), 16},
+                         {QStringLiteral("Numero ref."), QString(), 20},
+                         {QString(), QStringLiteral("ORDEM_VENDA_NUMERO"), 45, true}}}};
+    t.push_back(contrato);
+    return t;
+}
+
+} // namespace
+
+const LayoutBloco *layoutBloco(const QString &nome)
+{
+    static const std::vector<LayoutBloco> tabela = montaTabela();
+    for (const LayoutBloco &l : tabela)
+        if (l.nome == nome)
+            return &l;
+    return nullptr;
+}
+
+std::unique_ptr<Report> montaLayoutBloco(const LayoutBloco &d, Pipeline *principal, Pipeline *etiquetas,
+                                         Pipeline *enderecadas)
+{
+    auto r = std::make_unique<Report>();
+    r->setName(d.nome);
+    r->setPipeline(principal);
+    PageSetup &p = r->pageSetup();
+    p.setPaper(Paper::A4);
+    p.orientation = d.paisagem ? Orientation::Landscape : Orientation::Portrait;
+    r->setAllowPrintToFile(true);
+    r->setAllowPrintToArchive(true);
+    r->setDefaultFileType(QStringLiteral("PDF"));
+    r->setDefaultFileName(QStringLiteral("($MyDocuments)\\Report.pdf"));
+    const Colunas c = colunas(d, p.printableRect().width());
+    montaCabecalho(*r, d, c);
+    montaGrupos(*r, d, c);
+    montaDetalhe(*r, d, c, etiquetas, enderecadas);
+    montaResumo(*r, d, c);
+    montaRodape(*r, d, c.largura);
+    return r;
+}
+
+void mostraProducaoBloqueada(int itemIndex, CheckBox &marca, Label &rotulo)
+{
+    switch (itemIndex) {
+    case 0:
+        marca.setVisible(true);
+        marca.setChecked(true);
+        rotulo.setVisible(true);
+        rotulo.setCaption(QStringLiteral("Listar Caixas com produção \"Bloqueada\""));
+        break;
+    case 1:
+        marca.setVisible(false);
+        marca.setChecked(false);
+        rotulo.setVisible(false);
+        rotulo.setCaption(QString());
+        break;
+    default:
+        marca.setVisible(true);
+        marca.setChecked(true);
+        rotulo.setVisible(true);
+        rotulo.setCaption(QStringLiteral("Listar Caixas somente com produção \"Bloqueada\""));
+        break;
+    }
+}
+
+namespace {
+
+template<typename T>
+T &elemento(Report &r, const QString &nome)
+{
+    T *e = r.find<T>(nome);
+    if (!e)
+        throw std::logic_error("layout " + r.name().toStdString() + " lacks " + nome.toStdString());
+    return *e;
+}
+
+void mostra(Report &r, std::initializer_list<const char16_t *> nomes, bool visivel)
+{
+    for (const char16_t *n : nomes)
+        if (Element *e = r.findElement(QString::fromUtf16(n)))
+            e->setVisible(visivel);
+}
+
+} // namespace
+
+void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalho &v, const QImage &logo)
+{
+    elemento<Image>(r, QStringLiteral("imgLogo")).setPicture(logo);
+    elemento<Label>(r, QStringLiteral("vlCamara")).setCaption(f.textoCamara.texto());
+    elemento<Label>(r, QStringLiteral("vlContrato")).setCaption(f.textoContrato.texto());
+    elemento<Label>(r, QStringLiteral("vlConservacao")).setCaption(f.textoConservacao.texto());
+    elemento<Label>(r, QStringLiteral("vlProduto")).setCaption(f.textoProduto.texto());
+    elemento<Label>(r, QStringLiteral("vlLinha")).setCaption(f.textoLinha.texto());
+    elemento<Label>(r, QStringLiteral("vlAlmoxarifado")).setCaption(f.textoAlmoxarifado.texto());
+    elemento<Label>(r, QStringLiteral("vlDias")).setCaption(f.textoDiasIni + QStringLiteral(" à ") + f.textoDiasFim);
+    elemento<Memo>(r, QStringLiteral("mmSIF")).setText(f.cabecalhoSIF);
+    elemento<Memo>(r, QStringLiteral("mmEspecie")).setText(f.cabecalhoEspecieMovimento);
+    mostra(r, {u"capMix", u"vlMix"}, f.mix);
+    elemento<Label>(r, QStringLiteral("vlMix")).setCaption(f.cabecalhoMixProduto);
+    mostra(r, {u"capDataBase", u"vlDataBase"}, f.dataBase);
+    elemento<Label>(r, QStringLiteral("vlDataBase")).setCaption(f.textoDataBase);
+    auto &disponivel = elemento<CheckBox>(r, QStringLiteral("chkDisponivel"));
+    disponivel.setChecked(f.somenteDisponivel);
+    disponivel.setVisible(true);
+    mostraProducaoBloqueada(f.producaoBloqueada, elemento<CheckBox>(r, QStringLiteral("chkBloqueada")),
+                            elemento<Label>(r, QStringLiteral("lblBloqueada")));
+    mostra(r, {u"capProducao", u"vlProducao"}, f.periodo);
+    if (f.periodo)
+        elemento<Label>(r, QStringLiteral("vlProducao"))
+            .setCaption(f.textoDataInicial + QStringLiteral(" a ") + f.textoDataFinal);
+    mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, !f.periodo || v.estoqueEmComPeriodo);
+    if (v.passo10 && f.dataBase)
+        mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, false);
+    QString titulo = v.tituloAnalitico;
+    if (!f.analitico)
+        titulo.replace(QStringLiteral("(Analítico)"), QStringLiteral("(Sintético)"));
+    elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(titulo);
+    mostra(r, {u"capEmbalagem", u"vlEmbalagem"}, f.embalagem);
+    if (f.embalagem)
+        elemento<Label>(r, QStringLiteral("vlEmbalagem"))
+            .setCaption(f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim);
+}
+
+void preparaDetalhe(Report &r, const FiltroEstoque &f, const std::function<void()> &reabreEtiquetas,
+                    const std::function<void()> &reabreEnderecadas, bool retitula)
+{
+    auto &lista = elemento<SubReport>(r, QStringLiteral("srEtiquetas"));
+    lista.setVisible(f.analitico);
+    if (f.analitico)
+        reabreEtiquetas();
+    SubReport *enderecadas = r.find<SubReport>(QStringLiteral("srEnderecadas"));
+    const bool agrupa = f.analitico && f.agruparEnderecadas && enderecadas;
+    if (enderecadas)
+        enderecadas->setVisible(agrupa);
+    if (agrupa)
+        reabreEnderecadas();
+    if (retitula) {
+        if (Label *t = lista.title().find<Label>(QStringLiteral("lblTitulosrEtiquetas")))
+            t->setCaption(agrupa ? QStringLiteral("Não Endereçadas") : QStringLiteral("Etiquetas"));
+    }
+}
+
+} // namespace est03::estoque

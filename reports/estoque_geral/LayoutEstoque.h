@@ -1,0 +1,97 @@
+#pragma once
+
+#include "reports/estoque_geral/FiltroEstoque.h"
+#include "reports/estoque_geral/Quebras.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace est03::report {
+class CheckBox;
+class Label;
+class Pipeline;
+class Report;
+}
+
+namespace est03::estoque {
+
+// An extra column of a stock-block layout, after "Descrição".
+struct ColunaExtra
+{
+    QString legenda;
+    QString campo;
+    QString formato;
+    double largura = 16;
+    bool centralizada = false;
+};
+
+// One item of a group header line: a caption (campo empty) or a field.
+struct ItemGrupo
+{
+    QString texto;
+    QString campo;
+    double largura = 30;
+    bool quebraLinha = false;   // a memo that wraps
+};
+
+struct GrupoLayout
+{
+    QString nome;
+    QString campoQuebra;
+    bool quebraPeloTexto = false;   // a new group when the printed text of the first field changes
+    std::vector<ItemGrupo> itens;
+    bool manterJunto = false;
+    bool semBandas = false;         // a group for sums only, with no printed header or footer
+};
+
+// What one stock-block layout changes in the shared column set (boxes, pieces and
+// kilograms not addressed, addressed and in total, then the average).
+struct LayoutBloco
+{
+    QString nome;
+    bool paisagem = false;
+    std::vector<ColunaExtra> extras;
+    QString campoPecasNaoEnd = QStringLiteral("QTDE_NAO_ENDERECADAS");
+    QString campoPecasEnd = QStringLiteral("QTDE_ENDERECADA");
+    QString campoPecas = QStringLiteral("QUANTIDADE");
+    QString legendaPecas = QStringLiteral("Pçs");
+    QString formatoMedia = QStringLiteral("#,0.00;-#,0.00");
+    bool mediaComZero = false;
+    bool suprimeRepetidos = false;   // code and description only when they change
+    bool diasSemDoisPontos = false;
+    QString legendaDisponivel = QStringLiteral("Listar Somente Caixas em Câmaras Disponíveis para Venda");
+    QString legendaEmissao = QStringLiteral("Emissão");
+    QString campoUsuario = QStringLiteral("usuario");
+    bool totalNoResumo = false;      // "TOTAL" caption at the left of the summary
+    bool etiquetasComPeso = false;   // tag lists show "N." and "Peso"
+    bool temEnderecadas = true;
+    std::vector<GrupoLayout> grupos;
+};
+
+// The stock-block layout of a name, or null.
+const LayoutBloco *layoutBloco(const QString &nome);
+
+// Builds a stock-block layout over its main pipeline and its tag-list pipelines
+// (enderecadas null when the layout has no addressed list).
+std::unique_ptr<report::Report> montaLayoutBloco(const LayoutBloco &definicao, report::Pipeline *principal,
+                                                 report::Pipeline *etiquetas, report::Pipeline *enderecadas);
+
+// The blocked-production line of a header: shown and checked for "Listar" and "Lista
+// somente bloqueadas" with their captions, hidden for "Não Listar".
+void mostraProducaoBloqueada(int itemIndex, report::CheckBox &marca, report::Label &rotulo);
+
+// The page-header steps common to every layout, with the layout's differences.
+void preencheCabecalho(report::Report &layout, const FiltroEstoque &filtro, const VarianteCabecalho &variante,
+                       const QImage &logo);
+
+// The detail-band steps: tag lists shown by form, reopened for the row about to print
+// (reabreEtiquetas and reabreEnderecadas close and open their queries), retitled when
+// addressed tags are grouped.
+void preparaDetalhe(report::Report &layout, const FiltroEstoque &filtro, const std::function<void()> &reabreEtiquetas,
+                    const std::function<void()> &reabreEnderecadas, bool retitula = true);
+
+} // namespace est03::estoque

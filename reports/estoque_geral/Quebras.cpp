@@ -1,0 +1,114 @@
+#include "reports/estoque_geral/Quebras.h"
+
+#include <stdexcept>
+
+namespace est03::estoque {
+
+namespace {
+
+QString s(const char16_t *text) { return QString::fromUtf16(text); }
+
+VarianteCabecalho titulo(const char16_t *analitico) { return {s(analitico), true, false}; }
+
+std::vector<Quebra> montaQuebras()
+{
+    std::vector<Quebra> q(17);
+    auto linha = [&](int i, const char16_t *legenda, const char16_t *consulta, const char16_t *layout,
+                     const char16_t *cab, const char16_t *det, VarianteCabecalho variante) -> Quebra & {
+        Quebra &r = q[size_t(i)];
+        r.indice = i;
+        r.legenda = s(legenda);
+        r.consulta = s(consulta);
+        r.consultaAna = r.consulta + u"Ana";
+        r.consultaEnderecadas = r.consulta + u"AnaEnderecadas";
+        r.layout = s(layout);
+        r.handlerCabecalho = s(cab);
+        r.handlerDetalhe = s(det);
+        r.cabecalho = std::move(variante);
+        return r;
+    };
+
+    linha(0, u"por Linha de Produto", u"Q_Linha", u"ppReport_Linha", u"ppHeaderBand2BeforePrint",
+          u"ppDetailBand2BeforePrint", titulo(u"Estoque Físico por Linha de Produto (Analítico)"));
+
+    Quebra &contrato = linha(1, u"por Contrato", u"Q_Contrato", u"ppReport_Contrato", u"ppHeaderBand1BeforePrint",
+                             u"ppDetailBand1BeforePrint", titulo(u"Estoque Físico por Contrato (Analítico)"));
+    contrato.arquivoSql = s(u"contrato");
+    contrato.chaves = {{s(u"ID_ORDEM_VENDA"), s(u"P_CONTRATO"), s(u"P_CONTRATO"), s(u"SEM_CONTRATO"),
+                        PassoJanela::Contrato}};
+
+    linha(2, u"por Data de Produção", u"Q_Data", u"ppReport_Data", u"ppHeaderBand4BeforePrint",
+          u"ppDetailBand4BeforePrint", titulo(u"Estoque Físico por Data de Produção (Analítico)"));
+    linha(3, u"por Data de Embalagem e Data de Produção", u"Q_DataEmbalagem", u"ppReport_DataEmbalagem",
+          u"ppHeaderBand14BeforePrint", u"ppDetailBand35BeforePrint",
+          {s(u"Estoque Físico por Data de Embalagem / Produção (Analítico)"), true, true});
+    for (int i : {4, 7, 8}) {
+        Quebra &p = linha(i, i == 4 ? u"por Produto e Data de Produção"
+                             : i == 7 ? u"por Produto, Data de Produção e Validade"
+                                      : u"por Produto, Data de Produção e SIF",
+                          u"Q_Produto", u"ppReport_Produto", u"ppHeaderBand6BeforePrint", u"ppDetailBand15BeforePrint",
+                          titulo(i == 4   ? u"Estoque Físico por Produto e Data de Produção (Analítico)"
+                                 : i == 7 ? u"Estoque Físico Produto, Data Produção e Validade (Analítico)"
+                                          : u"Estoque Físico Produto, Data Produção e SIF (Analítico)"));
+        p.agrupaSif = i == 8;
+        p.agrupaValidade = i == 7;
+    }
+    Quebra &camara = linha(5, u"por Câmara", u"Q_Camara", u"ppReport_Camara", u"ppHeaderBand3BeforePrint",
+                           u"ppDetailBand3BeforePrint", titulo(u"Estoque Físico por Câmara (Analítico)"));
+    camara.consultaEnderecadas.clear();   // the layout has no addressed list
+    linha(6, u"por Código de Rastreabilidade", u"Q_Rastreabilidade", u"ppReport_Rastreabilidade",
+          u"ppHeaderBand5BeforePrint", u"ppDetailBand5BeforePrint",
+          titulo(u"Estoque Físico por Código de Rastreabilidade (Analítico)"));
+    linha(9, u"por Família e Grupo", u"Q_Grupo", u"ppReport_Grupo", u"ppHeaderBand7BeforePrint",
+          u"ppDetailBand18BeforePrint", {s(u"Estoque Físico por Família e Grupo (Analítico)"), false, false});
+    linha(10, u"por Tipo Conversão", u"Q_TipoConservacao", u"ppReport_TipoConservacao", u"ppHeaderBand8BeforePrint",
+          u"ppDetailBand21BeforePrint", {s(u"Estoque Físico por Tipo Conservação (Analítico)"), false, false});
+    Quebra &abate = linha(11, u"por Classificação Abate", u"qryLinhaAbate", u"ppReport_LinhaAbate",
+                          u"ppHeaderBand9BeforePrint", u"ppDetailBand24BeforePrint",
+                          {s(u"Estoque Físico por Classificação Abate (Analítico)"), false, false});
+    abate.consultaAna = s(u"qryLinhaAbateAnalitico");
+    abate.consultaEnderecadas = s(u"qryLinhaAbateAnaliticoEnd");
+    Quebra &nomenclatura = linha(12, u"por Nomenclatura e Linha de Produto", u"Q_Nomenclatura",
+                                 u"ppReport_Nomenclatura", u"ppHeaderBand10BeforePrint", u"ppDetailBand27BeforePrint",
+                                 titulo(u"Estoque Físico por Nomenclatura e Linha Produto (Analítico)"));
+    nomenclatura.consultaEnderecadas = s(u"Q_NomenclaturaAnaEnderecada");
+    linha(13, u"por Lote Separação", u"Q_LoteSeparacao", u"ppReport_LoteSeparacao", u"ppHeaderBand11BeforePrint",
+          u"ppDetailBand30BeforePrint", titulo(u"Lote Separação (Analítico)"));
+    Quebra &endereco = linha(14, u"por Camara e Endereço", u"Q_CamaraEndereco", u"ppR_CamaraEnderecoSintetico",
+                             u"ppHeaderBand12BeforePrint", u"", {});
+    endereco.layoutAnalitico = s(u"ppR_CamaraEnderecoAnalitico");
+    endereco.consultaAna.clear();
+    endereco.consultaEnderecadas.clear();
+    endereco.parametrosDaExecucao = false;
+    linha(15, u"por Almoxarifado", u"Q_Almoxarifado", u"ppReportAlmoxarifado", u"ppHeaderBand15BeforePrint",
+          u"ppDetailBand38BeforePrint", titulo(u"Estoque Físico por Almoxarifado (Analítico)"));
+    Quebra &fornecedor = linha(16, u"por Data de Produção e Fornecedor", u"Q_DataFornecedor",
+                               u"ppReport_DataFornecedor", u"ppHeaderBand16BeforePrint", u"ppDetailBand41BeforePrint",
+                               titulo(u"Estoque Físico por Data de Produção e Fornecedor (Analítico)"));
+    fornecedor.consultaAna = s(u"Q_DataAnaFornecedor");
+    fornecedor.consultaEnderecadas = s(u"Q_DataAnaEnderecadasFornecedor");
+    return q;
+}
+
+} // namespace
+
+const std::vector<Quebra> &quebras()
+{
+    static const std::vector<Quebra> tabela = montaQuebras();
+    return tabela;
+}
+
+const Quebra &quebra(int indice)
+{
+    return quebras().at(size_t(indice));
+}
+
+QStringList legendasQuebras()
+{
+    QStringList l;
+    for (const Quebra &q : quebras())
+        l << q.legenda;
+    return l;
+}
+
+} // namespace est03::estoque

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace est03::estoque {
+
+// A window step of the detail handlers that a break's own key replaces.
+enum class PassoJanela { Nenhum, Linha, Contrato, Camara, Periodo };
+
+// A key that a detail query takes from the synthetic row: when the row's field holds a
+// value, the marker is switched on and the parameter bound to it; when it is NULL,
+// the marker for "none" is switched on (if any).
+struct ChaveDetalhe
+{
+    QString campo;
+    QString marcador;
+    QString parametro;
+    QString marcadorNulo;
+    PassoJanela substitui = PassoJanela::Nenhum;
+    bool data = false;   // bound as a date rather than a number
+};
+
+// What a layout's page-header handler does beyond the common steps.
+struct VarianteCabecalho
+{
+    QString tituloAnalitico;           // the synthetic title ends "(Sintético)" instead
+    bool passo10 = true;               // the as-of date hides "Estoque em:"
+    bool estoqueEmComPeriodo = false;  // the production period leaves "Estoque em:" shown
+};
+
+// One row of the break list ("Quebra"): its queries, its layout and its handlers'
+// differences. A break is added here as a row, not as code.
+struct Quebra
+{
+    int indice = 0;
+    QString legenda;
+    // The break's SQL (a resource of sql/); empty while its statements are not built.
+    QString arquivoSql;
+    QString consulta, consultaAna, consultaEnderecadas;   // empty addressed: none
+    QString layout;                                       // break 14: the synthetic one
+    QString layoutAnalitico;                              // break 14 only
+    QString handlerCabecalho, handlerDetalhe;
+    VarianteCabecalho cabecalho;
+    std::vector<ChaveDetalhe> chaves;
+    bool agrupaSif = false;
+    bool agrupaValidade = false;
+    // The run binds the common parameters (all but break 14).
+    bool parametrosDaExecucao = true;
+
+    bool construida() const { return !arquivoSql.isEmpty(); }
+    bool temEnderecadas() const { return !consultaEnderecadas.isEmpty(); }
+};
+
+// The 17 breaks, by item index of the break list.
+const std::vector<Quebra> &quebras();
+const Quebra &quebra(int indice);   // throws std::out_of_range outside 0..16
+QStringList legendasQuebras();
+
+} // namespace est03::estoque

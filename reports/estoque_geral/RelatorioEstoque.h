@@ -1,0 +1,59 @@
+#pragma once
+
+#include "reports/estoque_geral/FiltroEstoque.h"
+#include "reports/estoque_geral/Quebras.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace est03::db {
+class Query;
+}
+namespace est03::report {
+class DBPipeline;
+class Report;
+}
+
+namespace est03::estoque {
+
+// The stock report's queries, pipelines and layouts, made from the break table when a
+// break is first run and kept for the window's life. Every opening handler and band
+// handler reads the filter state that the run set last.
+class RelatorioEstoque
+{
+public:
+    RelatorioEstoque();
+    ~RelatorioEstoque();
+    RelatorioEstoque(const RelatorioEstoque &) = delete;
+    RelatorioEstoque &operator=(const RelatorioEstoque &) = delete;
+
+    void setFiltro(const FiltroEstoque &filtro) { m_filtro = filtro; }
+    const FiltroEstoque &filtro() const { return m_filtro; }
+    // The company logo that the page headers print (read once per run).
+    void setLogo(const QImage &logo) { m_logo = logo; }
+
+    // The break's main query and its layout for the chosen form. The break must be built.
+    db::Query &consultaPrincipal(const Quebra &q);
+    report::Report &layout(const Quebra &q, bool analitico);
+    // A query by name (Q_Contrato, Q_ContratoAna, ...), or null when not made yet.
+    db::Query *consulta(const QString &nome) const;
+
+    // Called after each detail row's tag lists reopened (progress of long runs).
+    std::function<void()> aoLerLinha;
+
+private:
+    struct Conjunto;
+    Conjunto &conjunto(const Quebra &q);
+    void abreSintetico(db::Query &c, const Quebra &q);
+    void abreDetalhe(db::Query &c, const Quebra &q, bool analitico, db::Query &principal);
+
+    FiltroEstoque m_filtro;
+    QImage m_logo;
+    QHash<QString, std::shared_ptr<Conjunto>> m_conjuntos;   // by main query name
+};
+
+} // namespace est03::estoque

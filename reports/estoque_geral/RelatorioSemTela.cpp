@@ -1,0 +1,324 @@
+#include "reports/estoque_geral/RelatorioSemTela.h"
+
+#include "reports/estoque_geral/CampoNumerico.h"
+#include "reports/estoque_geral/OpcoesRelatorio.h"
+#include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/RelatorioEstoque.h"
+#include "reports/estoque_geral/U_REstoqueGeral.h"
+
+#include "platform/db/Query.h"
+#include "ui/common/DateField.h"
+#include "ui/common/EventGuard.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace est03::estoque {
+
+namespace {
+
+void diz(const QString &linha)
+{
+    std::fprintf(stderr, "est03-host: %s\n", qPrintable(linha));
+    std::fflush(stderr);
+}
+
+struct OpcaoInvalida
+{
+    QString mensagem;
+};
+
+[[noreturn]] void invalida(const QString &mensagem) { throw OpcaoInvalida{mensagem}; }
+
+QDate data(const QString &texto, const QString &opcao)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), u"dd/MM/yyyy"_s);
+    if (!d.isValid())
+        invalida(QStringLiteral("--%1: '%2' is not a date DD/MM/YYYY").arg(opcao, texto));
+    return d;
+}
+
+std::pair<QDate, QDate> periodo(const QString &texto, const QString &opcao)
+{
+    const QStringList partes = texto.split(u':');
+    if (partes.size() != 2)
+        invalida(QStringLiteral("--%1: '%2' is not DD/MM/YYYY:DD/MM/YYYY").arg(opcao, texto));
+    return {data(partes[0], opcao), data(partes[1], opcao)};
+}
+
+QString lista(const QString &texto) { return texto.split(u',', Qt::SkipEmptyParts).join(u'\n'); }
+
+// The value as the rows file writes it: dates dd/mm/yyyy, numbers with a dot.
+QString textoTsv(const db::Field &campo)
+{
+    if (campo.isNull())
+        return QString();
+    switch (campo.type()) {
+    case db::FieldType::Date:
+        return campo.asDateTime().date().toString(u"dd/MM/yyyy"_s);
+    case db::FieldType::DateTime:
+        return campo.asDateTime().toString(u"dd/MM/yyyy hh:mm:ss"_s);
+    case db::FieldType::Number:
+        return QString::number(campo.asFloat(), 'g', 15);
+    default:
+        return campo.asString().replace(u'\t', u' ').replace(u'\n', u' ');
+    }
+}
+
+void gravaLinhas(db::Query &q, const QString &caminho)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(caminho, arquivo.errorString()).toStdString());
+    QTextStream out(&arquivo);
+    out << q.fieldNames().join(u'\t') << '\n';
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList valores;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            valores << textoTsv(q.field(i));
+        out << valores.join(u'\t') << '\n';
+    }
+    q.first();
+    out.flush();
+    if (!arquivo.commit())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(caminho, arquivo.errorString()).toStdString());
+}
+
+void imprimeSql(db::Query &q)
+{
+    QString texto = q.sqlText() + u"\n"_s;
+    for (const db::Param &p : q.params()) {
+        const QVariant v = p.value();
+        QString valor;
+        if (p.type() == db::ParamType::Null || v.isNull())
+            valor = u"NULL"_s;
+        else if (p.type() == db::ParamType::Date)
+            valor = u"DATE '"_s + v.toDate().toString(u"yyyy-MM-dd"_s) + u"'"_s;
+        else if (p.type() == db::ParamType::DateTime)
+            valor = u"TO_DATE('"_s + v.toDateTime().toString(u"dd/MM/yyyy hh:mm:ss"_s) + u"','DD/MM/YYYY HH24:MI:SS')"_s;
+        else if (p.type() == db::ParamType::Text)
+            valor = u"'"_s + v.toString().replace(u'\'', u"''"_s) + u"'"_s;
+        else
+            valor = v.toString();
+        texto += QStringLiteral("-- :%1 = %2\n").arg(p.name(), valor);
+    }
+    std::fputs(texto.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Fills the window from the options, as a user would type them.
+void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
+{
+    auto valor = [&p](const char *nome) { return p.value(QString::fromLatin1(nome)); };
+    auto tem = [&p](const char *nome) { return p.isSet(QString::fromLatin1(nome)); };
+    auto campo = [](QLineEdit *e, const QString &texto, void (TF_REstoqueGeral::*saida)(), TF_REstoqueGeral &w) {
+        e->setText(texto.trimmed());
+        (w.*saida)();
+    };
+
+    if (tem("break")) {
+        bool ok = false;
+        const int q = valor("break").toInt(&ok);
+        if (!ok || q < 0 || q > 16)
+            invalida(QStringLiteral("--break must be 0 to 16, not '%1'").arg(valor("break")));
+        w.cmbQuebra->setCurrentIndex(q);
+    }
+    const QString forma = tem("form") ? valor("form") : u"synthetic"_s;
+    if (forma != u"analytic" && forma != u"synthetic")
+        invalida(QStringLiteral("--form must be analytic or synthetic, not '%1'").arg(forma));
+    w.rgTipoRelatorio->setItemIndex(forma == u"analytic" ? 0 : 1);
+    if (tem("group-addressed")) {
+        if (!w.chkAgruparEnderecadas->isEnabled())
+            invalida(u"--group-addressed needs --form analytic on a break with addressed lists"_s);
+        w.chkAgruparEnderecadas->setChecked(true);
+    }
+    const QString ordem = tem("order") ? valor("order") : u"code"_s;
+    if (ordem != u"code" && ordem != u"alpha")
+        invalida(QStringLiteral("--order must be code or alpha, not '%1'").arg(ordem));
+    w.rgOrdenacao->setItemIndex(ordem == u"alpha" ? 1 : 0);
+
+    if (tem("warehouse"))
+        campo(w.Edt_Almoxarifado, valor("warehouse"), &TF_REstoqueGeral::Edt_AlmoxarifadoExit, w);
+    if (tem("line"))
+        campo(w.edLinha, valor("line"), &TF_REstoqueGeral::edLinhaExit, w);
+    if (tem("chamber"))
+        campo(w.edCamara, valor("chamber"), &TF_REstoqueGeral::edCamaraExit, w);
+    if (tem("contract"))
+        campo(w.edContrato, valor("contract"), &TF_REstoqueGeral::edContratoExit, w);
+    if (tem("conservation"))
+        campo(w.edtConservacao, valor("conservation"), &TF_REstoqueGeral::edtConservacaoExit, w);
+    if (tem("product"))
+        campo(w.EdtProduto, valor("product"), &TF_REstoqueGeral::EdtProdutoExit, w);
+    if (tem("mix")) {
+        w.ckbMixProduto->setChecked(true);
+        campo(w.edtMixProduto, valor("mix"), &TF_REstoqueGeral::edtMixProdutoExit, w);
+    }
+    if (tem("sif"))
+        w.MemoSIF->setPlainText(lista(valor("sif")));
+    if (tem("species"))
+        w.edtEspecieMovimento->setPlainText(lista(valor("species")));
+    if (tem("lots"))
+        w.memoLoteAbate->setPlainText(lista(valor("lots")));
+    if (tem("kinds")) {
+        const QStringList tipos = valor("kinds").split(u',', Qt::SkipEmptyParts);
+        const std::pair<const char16_t *, QCheckBox *> caixas[] = {
+            {u"tendal", w.chkTendal}, {u"desossa", w.chkDesossa}, {u"miudos", w.chkMiudos},
+            {u"subproduto", w.chkSubProduto}};
+        for (const QString &t : tipos) {
+            bool conhecido = false;
+            for (const auto &[nome, caixa] : caixas)
+                conhecido = conhecido || t.trimmed() == QString::fromUtf16(nome);
+            if (!conhecido)
+                invalida(QStringLiteral("--kinds: unknown kind '%1' (tendal, desossa, miudos, subproduto)").arg(t));
+        }
+        if (tipos.isEmpty())
+            invalida(u"--kinds needs at least one kind"_s);
+        // Checked first, then the others unchecked: the window never lets all four go.
+        for (const auto &[nome, caixa] : caixas)
+            if (tipos.contains(QString::fromUtf16(nome)))
+                caixa->setChecked(true);
+        for (const auto &[nome, caixa] : caixas)
+            if (!tipos.contains(QString::fromUtf16(nome)))
+                caixa->setChecked(false);
+    }
+    if (tem("days")) {
+        const QStringList partes = valor("days").split(u':');
+        bool ok1 = false, ok2 = false;
+        if (partes.size() == 2) {
+            partes[0].trimmed().toInt(&ok1);
+            partes[1].trimmed().toInt(&ok2);
+        }
+        if (!ok1 || !ok2)
+            invalida(QStringLiteral("--days must be FROM:TO in whole days, not '%1'").arg(valor("days")));
+        w.EdtDiasEstoqueIni->setText(partes[0].trimmed());
+        w.EdtDiasEstoqueFim->setText(partes[1].trimmed());
+    }
+    if (tem("production")) {
+        const auto [ini, fim] = periodo(valor("production"), u"production"_s);
+        w.Chk_Periodo->setChecked(true);
+        w.DT_Inicial->setDate(ini);
+        w.DT_Final->setDate(fim);
+    }
+    if (tem("packing")) {
+        const auto [ini, fim] = periodo(valor("packing"), u"packing"_s);
+        w.chk_dataEmbalagem->setChecked(true);
+        w.DT_EmbalagemInicio->setDate(ini);
+        w.DT_EmbalagemFim->setDate(fim);
+    }
+    if (tem("as-of")) {
+        w.ckbDataBase->setChecked(true);
+        w.edtDataBase->setDate(data(valor("as-of"), u"as-of"_s));
+    }
+    if (tem("available-only"))
+        w.chkListarSomenteCaixasDisponivel->setChecked(true);
+    if (tem("blocked")) {
+        const QString b = valor("blocked");
+        const int i = b == u"list" ? 0 : b == u"exclude" ? 1 : b == u"only" ? 2 : -1;
+        if (i < 0)
+            invalida(QStringLiteral("--blocked must be list, exclude or only, not '%1'").arg(b));
+        w.grpbxProducaoBloqueada->setItemIndex(i);
+    }
+}
+
+} // namespace
+
+int relatorioSemTela(const QStringList &argumentos)
+{
+    QCommandLineParser p;
+    p.addOptions(opcoesRelatorio());
+    // The host's own options pass through.
+    for (const char *host : {"db", "company", "language"})
+        p.addOption(QCommandLineOption(QString::fromLatin1(host), QString(), u"V"_s));
+    if (!p.parse(argumentos)) {
+        diz(p.errorText());
+        return SaidaRecusado;
+    }
+    const QString pdf = p.value(u"report"_s);
+    if (pdf.isEmpty() || !pdf.endsWith(u".pdf"_s, Qt::CaseInsensitive)) {
+        diz(QStringLiteral("--report needs a file name ending in .pdf, not '%1'").arg(pdf));
+        return SaidaRecusado;
+    }
+
+    // Message boxes become lines on standard error; errors are remembered for the status.
+    bool houveErro = false;
+    ui::setMessageResponder([](const ui::MessageRequest &r) {
+        diz(r.text);
+        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::No : QMessageBox::Ok;
+    });
+    const ui::ExceptionHandler anterior = ui::applicationExceptionHandler();
+    ui::setApplicationExceptionHandler([&houveErro](std::exception_ptr e) {
+        houveErro = true;
+        diz(ui::exceptionMessage(e));
+    });
+    struct Restaura
+    {
+        ui::ExceptionHandler anterior;
+        ~Restaura()
+        {
+            ui::setMessageResponder({});
+            ui::setApplicationExceptionHandler(anterior);
+        }
+    } restaura{anterior};
+
+    int status = SaidaGravado;
+    auto janela = std::make_unique<TF_REstoqueGeral>(nullptr, &F_REstoqueGeral);
+    janela->setAttribute(Qt::WA_DontShowOnScreen, true);
+    janela->show();
+    try {
+        preencheJanela(*janela, p);
+        if (houveErro)
+            return SaidaRecusado;
+        janela->setArquivoPdf(pdf);
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 linhas = 0, ultimo = 0;
+        janela->relatorio().aoLerLinha = [&] {
+            ++linhas;
+            if (relogio.elapsed() - ultimo >= 2000) {
+                ultimo = relogio.elapsed();
+                diz(QStringLiteral("%1 rows read").arg(linhas));
+            }
+        };
+        const QString linhasTsv = p.value(u"rows"_s);
+        const bool sql = p.isSet(u"sql"_s);
+        janela->aoAbrirConsultaPrincipal = [&](db::Query &q) {
+            if (sql)
+                imprimeSql(q);
+            if (!linhasTsv.isEmpty())
+                gravaLinhas(q, linhasTsv);
+        };
+        janela->Imprime_Visualiza(nullptr);
+        if (relogio.elapsed() > 2000)
+            diz(QStringLiteral("%1 rows, written in %2 s").arg(linhas).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+    } catch (const CampoInvalido &e) {
+        diz(QString::fromUtf8(e.what()));
+        status = SaidaRecusado;
+    } catch (const OpcaoInvalida &e) {
+        diz(e.mensagem);
+        status = SaidaRecusado;
+    } catch (const ui::AbortError &) {
+        status = SaidaRecusado;   // the window told why, on standard error
+    } catch (...) {
+        diz(ui::exceptionMessage(std::current_exception()));
+        status = SaidaErro;
+    }
+    janela->relatorio().aoLerLinha = nullptr;
+    janela->close();
+    return status;
+}
+
+} // namespace est03::estoque

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+namespace est03::estoque {
+
+// Exit statuses of the headless report.
+constexpr int SaidaGravado = 0;
+constexpr int SaidaErro = 1;        // a database or library error
+constexpr int SaidaRecusado = 2;    // a bad option, or a run refused by the window's checks
+
+// The headless report: fills an EST03 window's controls from the options (OpcoesRelatorio.h)
+// and runs the window's own report run with its output set to a PDF file. Messages go to
+// standard error, one line each. No partial file is left on failure.
+int relatorioSemTela(const QStringList &argumentos);
+
+} // namespace est03::estoque

@@ -1,0 +1,165 @@
+-- The stock query family: the shared parts of every break's statements.
+--
+-- A break file states what its statements change (break columns, joins, grouping,
+-- ordering, detail keys) in sections of the same form; the assembler puts each
+-- {{name}} in place, taking the break's own section first and this file's otherwise.
+-- A section runs from its "-- @@ name" line to the next one. Marker pieces stay on one
+-- line each, as the marker switch expects.
+
+-- @@ sintetico
+SELECT {{colunas_quebra}}
+       TM.SEQUENCIAL_PRODUTO,
+       TO_NUMBER(TM.CODIGO_PRODUTO) CODIGO_PRODUTO,
+       TM.DESCRICAO_PRODUTO,
+{{agregados}}
+{{empresa_e_ecos}}
+  FROM (
+{{ramo_e}}
+         UNION ALL
+{{ramo_g}}
+       )TM
+ GROUP BY {{agrupamento}}
+ /*P_ORDER_CODIGO(I)*/ ORDER BY {{ordem_codigo}} /*P_ORDER_CODIGO(F)*/
+ /*P_ORDER_DESCRICAO(I)*/ ORDER BY {{ordem_descricao}} /*P_ORDER_DESCRICAO(F)*/
+
+-- @@ agrupamento_produto
+TM.SEQUENCIAL_PRODUTO, TO_NUMBER(TM.CODIGO_PRODUTO), TM.DESCRICAO_PRODUTO
+
+-- @@ agregados
+       COUNT(DECODE(ID_CAMARA,NULL,NVL(PESO,0))) CAIXAS_NAO_END,
+       SUM(DECODE(ID_CAMARA,NULL,NVL(PESO,0))) PESO_NAO_END,
+       COUNT(DECODE(ID_CAMARA,NULL,NULL,NVL(PESO,0))) CAIXAS_END,
+       SUM(DECODE(ID_CAMARA,NULL,NULL,NVL(PESO,0))) PESO_END,
+       SUM(DECODE(ID_CAMARA,NULL,NULL,NVL(QUANTIDADE,0))) QTDE_ENDERECADA,
+       SUM(DECODE(ID_CAMARA,NULL,NVL(QUANTIDADE,0), NULL)) QTDE_NAO_ENDERECADAS,
+       COUNT(NVL(PESO,0)) CAIXAS,
+       SUM(NVL(PESO,0)) PESO,
+       {{total_pecas}},
+       SUM(NVL(PESO,0)) / COUNT(NVL(PESO,0)) MEDIA,
+
+-- @@ total_pecas
+SUM(QUANTIDADE) QUANTIDADE
+
+-- @@ empresa_e_ecos
+       (SELECT '(' || TO_CHAR(CODIGO_EMPRESA,'09') || ') - ' || RAZAO_SOCIAL FROM KELDA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA UNION ALL SELECT '(0) - Todas ' FROM DUAL WHERE :P_CODIGO_EMPRESA = 0) P_EMPRESA,
+       :P_LINHA ECO_LINHA, :P_CAMARA ECO_CAMARA, :P_CONTRATO ECO_CONTRATO,
+       :P_DATA_INICIAL ECO_DATA_INICIAL, :P_DATA_FINAL ECO_DATA_FINAL, :DATA_BASE ECO_DATA_BASE,
+       :P_ID_TIPO_CONSERVACAO ECO_TIPO_CONSERVACAO,
+       USER USUARIO
+
+-- @@ ramo_e
+        SELECT V.ID, {{colunas_ramo}}
+               V.ID_CAMARA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
+               V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE
+{{origem_e}}
+{{juncoes}}
+         WHERE V.TIPO = 'E'
+           AND {{regra_classe}}
+           AND {{regra_produto}}
+{{regras}}
+{{pecas}}
+
+-- @@ ramo_g
+        SELECT V.ID, {{colunas_ramo}}
+               V.ID_CAMARA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
+               V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE
+{{origem_g}}
+{{juncoes}}
+         WHERE V.TIPO = 'G'
+{{regras_g}}
+           AND {{regra_produto}}
+{{regras}}
+{{pecas}}
+{{peca_data_base_g}}
+
+-- @@ origem_e
+          /*P_EXPEDIDO(I)*/ FROM KELDA.V_POSICAO_ETIQUETA V /*P_EXPEDIDO(F)*/
+          /*P_DATA_BASE(I)*/ FROM KELDA.V_POSICAO_ETIQUETA_DBASE V /*P_DATA_BASE(F)*/
+
+-- @@ origem_g
+          FROM KELDA.V_POSICAO_ETIQUETA V
+
+-- @@ juncoes
+{{juncao_quebra}}
+{{juncao_almoxarifado}}
+          LEFT JOIN KELDA_MAT.CAMARA CA ON V.ID_CAMARA = CA.ID_CAMARA
+
+-- @@ juncao_quebra
+
+-- @@ juncao_almoxarifado
+          JOIN KELDA_MAT.ALMOXARIFADO A ON V.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO
+
+-- @@ regra_classe
+((V.TIPO_CLASSIFICACAO = 'CCO' AND :P_TENDAL = 1) OR (V.TIPO_CLASSIFICACAO = 'CSO' AND :P_DESOSSA = 1) OR (V.TIPO_CLASSIFICACAO = 'MIU' AND :P_MIUDO = 1) OR (V.TIPO_CLASSIFICACAO = 'SUB' AND :P_SUBPRODUTO = 1))
+
+-- @@ regra_produto
+V.CODIGO_PRODUTO = DECODE(:P_CODIGO_PRODUTO,0,V.CODIGO_PRODUTO,:P_CODIGO_PRODUTO)
+
+-- @@ regras_g
+           AND V.LIBERADO_ENTRADA = DECODE(:FILTRA_DATA_BASE, 1, V.LIBERADO_ENTRADA, 1)
+           AND V.LIBERADO_SAIDA = DECODE(:FILTRA_DATA_BASE, 1, V.LIBERADO_SAIDA, 0)
+           AND :P_TENDAL = 1
+
+-- @@ regras
+           AND (TRUNC(SYSDATE) - TRUNC(V.DATA_PRODUCAO)) BETWEEN :P_DIA_ESTOQUE_INI AND :P_DIA_ESTOQUE_FIM
+           AND ((:FILTRA_SIF = 1) AND (V.CODIGO_SIF IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 2)) OR (:FILTRA_SIF = 0))
+           AND ((:FILTRA_PROD_BLOQ = 0) OR ((:FILTRA_PROD_BLOQ = 1) AND (V.BLOQUEADO = 0)) OR ((:FILTRA_PROD_BLOQ = 2) AND (V.BLOQUEADO = 1)))
+
+-- @@ pecas
+           /*P_EXPEDIDO(I)*/ AND V.EXPEDIDO = 0 /*P_EXPEDIDO(F)*/
+           /*P_CANCELADO(I)*/ AND V.CANCELADO = 0 /*P_CANCELADO(F)*/
+           /*P_CODIGO_EMPRESA(I)*/ AND A.CODIGO_EMPRESA = :P_CODIGO_EMPRESA /*P_CODIGO_EMPRESA(F)*/
+           /*P_LINHA(I)*/ AND V.SEQUENCIAL_LINHA = :P_LINHA /*P_LINHA(F)*/
+           /*P_CONTRATO(I)*/ AND V.ID_ORDEM_VENDA = :P_CONTRATO /*P_CONTRATO(F)*/
+           /*SEM_CONTRATO(I)*/ AND V.ID_ORDEM_VENDA IS NULL /*SEM_CONTRATO(F)*/
+           /*P_CAMARA(I)*/ AND CA.CODIGO_CAMARA = :P_CAMARA /*P_CAMARA(F)*/
+           /*P_SEM_CAMARA(I)*/ AND V.ID_CAMARA IS NULL /*P_SEM_CAMARA(F)*/
+           /*P_DATA(I)*/ AND V.DATA_PRODUCAO BETWEEN :P_DATA_INICIAL AND :P_DATA_FINAL /*P_DATA(F)*/
+           /*P_DATA_EMBALAGEM(I)*/ AND V.DATA_ETIQUETA BETWEEN :P_DATA_EMBALAGEM_INI AND :P_DATA_EMBALAGEM_FIM /*P_DATA_EMBALAGEM(F)*/
+           /*P_ALMOXARIFADO(I)*/ AND V.CODIGO_ALMOXARIFADO = :P_ALMOXARIFADO /*P_ALMOXARIFADO(F)*/
+           /*P_LOTE_ABATE(I)*/ AND V.NUMERO_LOTE_ABATE IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 1) /*P_LOTE_ABATE(F)*/
+           /*P_ESPECIE_MOVIMENTO(I)*/ AND V.ESPECIE_MOVIMENTO IN (SELECT CARACTER FROM KELDA.CLAUSULA_IN WHERE CHAVE = 3) /*P_ESPECIE_MOVIMENTO(F)*/
+           /*P_MIX_PRODUTO(I)*/ AND V.SEQUENCIAL_PRODUTO IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 4) /*P_MIX_PRODUTO(F)*/
+           /*P_ID_TIPO_CONSERVACAO(I)*/ AND V.ID_TIPO_CONSERVACAO = :P_ID_TIPO_CONSERVACAO /*P_ID_TIPO_CONSERVACAO(F)*/
+           /*P_DISPONIVEL_VENDA(I)*/ AND NVL(CA.NAO_DISPONIVEL_VENDA,0) = 0 /*P_DISPONIVEL_VENDA(F)*/
+{{pecas_quebra}}
+
+-- @@ pecas_quebra
+
+-- @@ peca_data_base_g
+           /*P_DATA_BASE(I)*/ AND (((V.DATA_MOVIMENTACAO_SAIDA > :DATA_BASE) OR (V.DATA_MOVIMENTACAO_SAIDA IS NULL)) AND (V.DATA_ETIQUETA <= :DATA_BASE)) /*P_DATA_BASE(F)*/
+
+-- @@ detalhe
+SELECT TMP.* FROM (
+        SELECT V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO
+{{origem_e}}
+{{juncoes}}
+         WHERE V.TIPO = 'E'
+           AND {{regra_classe}}
+           AND V.SEQUENCIAL_PRODUTO = :P_SEQUENCIAL_PRODUTO
+{{regras}}
+{{pecas}}
+{{pecas_chave}}
+{{enderecamento}}
+         UNION ALL
+        SELECT V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO
+{{origem_g}}
+{{juncoes}}
+         WHERE V.TIPO = 'G'
+{{regras_g}}
+           AND V.SEQUENCIAL_PRODUTO = :P_SEQUENCIAL_PRODUTO
+{{regras}}
+{{pecas}}
+{{peca_data_base_g}}
+{{pecas_chave}}
+{{enderecamento}}
+       ) TMP
+ ORDER BY TMP.DATA_PRODUCAO, TMP.NUMERO_CAIXA, TMP.ID
+
+-- @@ pecas_chave
+
+-- @@ enderecamento_analitico
+           /*P_QUEBRA_ENDERECAMENTO(I)*/ AND V.ID_CAMARA IS NULL /*P_QUEBRA_ENDERECAMENTO(F)*/
+
+-- @@ enderecamento_enderecado
+           AND V.ID_CAMARA IS NOT NULL
