@@ -24,10 +24,13 @@ class QWidget;
 class EstoqueFixture
 {
 public:
-    EstoqueFixture();
+    explicit EstoqueFixture(int labels = 200);
     ~EstoqueFixture();
 
     void exec(const QString &sql);
+    // The plant file's own connection, for plain SQLite beside the library's statements.
+    sqlite3 *handle() const { return m_db; }
+    QString dir() const { return m_dir.path(); }
     void setEmpresaAtual(int empresa);
 
     void clearLog()
