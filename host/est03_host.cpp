@@ -305,9 +305,12 @@ int main(int argc, char **argv)
 
     int status = 0;
     try {
+        // In the headless report, standard output carries the statement text of --sql.
         const int adopted = app.property("est03Language").toInt();
-        std::printf("%s\n", qPrintable(sessionSummary(adopted)));
-        std::fflush(stdout);
+        if (!parser.isSet(reportOption)) {
+            std::printf("%s\n", qPrintable(sessionSummary(adopted)));
+            std::fflush(stdout);
+        }
     } catch (const std::exception &e) {
         say(QString::fromUtf8(e.what()));
         status = ExitLibraryFailed;

@@ -76,6 +76,87 @@ private slots:
                 cores.insert(image.pixel(x, y));
         QVERIFY(cores.size() > 20);
     }
+
+    // The headless report: a PDF that reads back, or one line and a status with no file.
+    void relatorioSemTela_data()
+    {
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::addColumn<int>("saida");
+        QTest::addColumn<QString>("texto");   // in the PDF on success, on standard error otherwise
+        QTest::newRow("synthetic") << QStringList{u"--break"_s, u"1"_s} << 0
+                                   << u"Estoque Físico por Contrato (Sintético)"_s;
+        QTest::newRow("analytic, addressed apart")
+            << QStringList{u"--break"_s, u"1"_s, u"--form"_s, u"analytic"_s, u"--group-addressed"_s,
+                           u"--warehouse"_s, u"0"_s, u"--kinds"_s, u"desossa,miudos"_s, u"--blocked"_s, u"exclude"_s}
+            << 0 << u"Não Endereçadas"_s;
+        QTest::newRow("break out of range") << QStringList{u"--break"_s, u"17"_s} << 2 << u"--break must be 0 to 16"_s;
+        QTest::newRow("malformed date") << QStringList{u"--break"_s, u"1"_s, u"--as-of"_s, u"31/02/2024"_s} << 2
+                                        << u"is not a date"_s;
+        QTest::newRow("text in a code field") << QStringList{u"--break"_s, u"1"_s, u"--contract"_s, u"abc"_s} << 2
+                                              << u"abc"_s;
+        QTest::newRow("inverted period, refused by the window")
+            << QStringList{u"--break"_s, u"1"_s, u"--production"_s, u"10/06/2024:01/06/2024"_s} << 2
+            << u"Período de Produção inválido!"_s;
+        QTest::newRow("unknown line, a database error") << QStringList{u"--break"_s, u"1"_s, u"--line"_s, u"987654"_s}
+                                                        << 1 << u"987654"_s;
+    }
+    void relatorioSemTela()
+    {
+        QFETCH(QStringList, opcoes);
+        QFETCH(int, saida);
+        QFETCH(QString, texto);
+        const QString pdf = m_dir.filePath(u"relatorio.pdf"_s);
+        QFile::remove(pdf);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"QT_QPA_PLATFORM"_s);   // no display needed
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(EST03_BIN_DIR "/est03-host"), QStringList{u"--db"_s, m_demo, u"--report"_s, pdf} + opcoes);
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), saida);
+        if (saida != 0) {
+            QVERIFY2(err.contains(texto), qPrintable(err));
+            QVERIFY(!QFile::exists(pdf));
+            QVERIFY(!QFile::exists(pdf + u".parcial"_s));
+            return;
+        }
+        QProcess leitura;
+        leitura.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+        QVERIFY(leitura.waitForFinished(60000));
+        const QString paginas = QString::fromUtf8(leitura.readAllStandardOutput());
+        QVERIFY2(paginas.contains(texto), qPrintable(err));
+        QVERIFY(paginas.contains(u"TOLVERAN Software"_s));
+    }
+
+    // The DBA's view: the final statement with its bound values, and the rows as printed.
+    void sqlELinhas()
+    {
+        const QString pdf = m_dir.filePath(u"sql.pdf"_s), tsv = m_dir.filePath(u"linhas.tsv"_s);
+        QProcess p;
+        p.start(QStringLiteral(EST03_BIN_DIR "/est03-host"),
+                {u"--db"_s, m_demo, u"--report"_s, pdf, u"--break"_s, u"1"_s, u"--contract"_s, u"-1"_s, u"--sql"_s,
+                 u"--rows"_s, tsv});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString sql = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(sql.contains(u"/*SEM_CONTRATO(I)*/ AND V.ID_ORDEM_VENDA IS NULL /*SEM_CONTRATO(F)*/"_s), qPrintable(sql));
+        QVERIFY(sql.contains(u"/*P_CONTRATO(R)"_s));
+        QVERIFY(sql.contains(u"-- :P_CONTRATO = -1"_s));
+        QFile f(tsv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(linhas.size() > 1);
+        const QStringList cabecalho = linhas[0].split(u'\t');
+        const int contrato = int(cabecalho.indexOf(u"ID_ORDEM_VENDA"_s)), peso = int(cabecalho.indexOf(u"PESO"_s));
+        QVERIFY(contrato >= 0 && peso >= 0);
+        for (const QString &l : linhas.mid(1)) {
+            const QStringList c = l.split(u'\t');
+            QCOMPARE(c[contrato], QString());          // labels without contract only
+            QVERIFY(!c[peso].contains(u','));          // numbers with a dot
+        }
+    }
 };
 
 QTEST_MAIN(tst_HostJanela)
