@@ -36,50 +36,82 @@ const QStringList &marcadoresFamilia()
     return nomes;
 }
 
-void liga(db::Query &c, const QString &marcador) { HabilitaMarcadores(c, {marcador}, true); }
-
-void defineData(db::Query &c, const QString &nome, const QDate &data)
+// What one opening does to its query: the marker pieces switched on (after the whole
+// off-list went off) and the parameters bound inside them. The text is rewritten once,
+// and only when it changes, so reopening a tag list per row stays cheap.
+class Abertura
 {
-    if (data.isValid())
-        c.paramByName(nome).setDate(data);
-    else
-        c.paramByName(nome).setNull();
-}
-
-// The list pieces and the choice between the live stock and the as-of-date stock,
-// alike in every opening.
-void ligaListasEOrigem(db::Query &c, const FiltroEstoque &f)
-{
-    if (f.utilizaFiltroLote > 0)
-        liga(c, u"P_LOTE_ABATE"_s);
-    if (f.utilizaFiltroEspecieMovimento > 0)
-        liga(c, u"P_ESPECIE_MOVIMENTO"_s);
-    if (f.utilizaFiltroMixProduto > 0)
-        liga(c, u"P_MIX_PRODUTO"_s);
-}
-
-void ligaDisponivelEVivo(db::Query &c, const FiltroEstoque &f)
-{
-    if (f.somenteDisponivel)
-        liga(c, u"P_DISPONIVEL_VENDA"_s);
-}
-
-void ligaEstoqueVivo(db::Query &c, const FiltroEstoque &f)
-{
-    if (!f.dataBase) {
-        liga(c, u"P_CANCELADO"_s);
-        liga(c, u"P_EXPEDIDO"_s);
+public:
+    void liga(const QString &marcador) { m_ligar << marcador; }
+    void numero(const QString &nome, double v)
+    {
+        m_vinculos.push_back([nome, v](db::Query &c) { c.paramByName(nome).setFloat(v); });
     }
-}
-
-void ligaEmbalagem(db::Query &c, const FiltroEstoque &f)
-{
-    if (f.embalagem) {
-        liga(c, u"P_DATA_EMBALAGEM"_s);
-        defineData(c, u"P_DATA_EMBALAGEM_INI"_s, f.embalagemInicio);
-        defineData(c, u"P_DATA_EMBALAGEM_FIM"_s, f.embalagemFim);
+    void data(const QString &nome, const QDate &d)
+    {
+        m_vinculos.push_back([nome, d](db::Query &c) {
+            if (d.isValid())
+                c.paramByName(nome).setDate(d);
+            else
+                c.paramByName(nome).setNull();
+        });
     }
-}
+    void dataHora(const QString &nome, const QDate &d)
+    {
+        m_vinculos.push_back([nome, d](db::Query &c) {
+            if (d.isValid())
+                c.paramByName(nome).setDateTime(QDateTime(d, QTime(0, 0)));
+            else
+                c.paramByName(nome).setNull();
+        });
+    }
+
+    void aplica(db::Query &c, const QStringList &desliga) const
+    {
+        const QString antes = c.sqlText();
+        const QString depois =
+            HabilitaMarcadoresNoTexto(HabilitaMarcadoresNoTexto(antes, desliga, false), m_ligar, true);
+        if (depois != antes)
+            c.setSqlText(depois);
+        for (const auto &v : m_vinculos)
+            v(c);
+    }
+
+    // The list pieces and the live-stock pieces, alike in every opening.
+    void listasEEstoque(const FiltroEstoque &f)
+    {
+        if (f.utilizaFiltroLote > 0)
+            liga(u"P_LOTE_ABATE"_s);
+        if (f.utilizaFiltroEspecieMovimento > 0)
+            liga(u"P_ESPECIE_MOVIMENTO"_s);
+        if (f.utilizaFiltroMixProduto > 0)
+            liga(u"P_MIX_PRODUTO"_s);
+    }
+    void disponivel(const FiltroEstoque &f)
+    {
+        if (f.somenteDisponivel)
+            liga(u"P_DISPONIVEL_VENDA"_s);
+    }
+    void estoqueVivo(const FiltroEstoque &f)
+    {
+        if (!f.dataBase) {
+            liga(u"P_CANCELADO"_s);
+            liga(u"P_EXPEDIDO"_s);
+        }
+    }
+    void embalagem(const FiltroEstoque &f)
+    {
+        if (f.embalagem) {
+            liga(u"P_DATA_EMBALAGEM"_s);
+            data(u"P_DATA_EMBALAGEM_INI"_s, f.embalagemInicio);
+            data(u"P_DATA_EMBALAGEM_FIM"_s, f.embalagemFim);
+        }
+    }
+
+private:
+    QStringList m_ligar;
+    std::vector<std::function<void(db::Query &)>> m_vinculos;
+};
 
 } // namespace
 
@@ -174,38 +206,37 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
 void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &)
 {
     const FiltroEstoque &f = m_filtro;
-    QStringList desliga = marcadoresFamilia();
-    desliga << u"P_ORDER_CODIGO"_s << u"P_ORDER_DESCRICAO"_s;
-    HabilitaMarcadores(c, desliga, false);
+    Abertura a;
     if (f.empresa > 0)
-        liga(c, u"P_CODIGO_EMPRESA"_s);
+        a.liga(u"P_CODIGO_EMPRESA"_s);
     if (f.linha > 0)
-        liga(c, u"P_LINHA"_s);
+        a.liga(u"P_LINHA"_s);
     if (f.contrato >= 1)
-        liga(c, u"P_CONTRATO"_s);
+        a.liga(u"P_CONTRATO"_s);
     else if (f.contrato == -1)
-        liga(c, u"SEM_CONTRATO"_s);
+        a.liga(u"SEM_CONTRATO"_s);
     if (f.camara >= 1)
-        liga(c, u"P_CAMARA"_s);
+        a.liga(u"P_CAMARA"_s);
     else if (f.camara == -1)
-        liga(c, u"P_SEM_CAMARA"_s);
+        a.liga(u"P_SEM_CAMARA"_s);
     if (f.periodo)
-        liga(c, u"P_DATA"_s);
-    ligaEmbalagem(c, f);
-    ligaListasEOrigem(c, f);
+        a.liga(u"P_DATA"_s);
+    a.embalagem(f);
+    a.listasEEstoque(f);
     if (f.utilizaFiltroDataBase > 0)
-        liga(c, u"P_DATA_BASE"_s);
+        a.liga(u"P_DATA_BASE"_s);
     if (f.almoxarifado > 0) {
-        liga(c, u"P_ALMOXARIFADO"_s);
-        c.paramByName(u"P_ALMOXARIFADO"_s).setFloat(f.almoxarifado);
+        a.liga(u"P_ALMOXARIFADO"_s);
+        a.numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
     }
     if (f.conservacao > 0) {
-        liga(c, u"P_ID_TIPO_CONSERVACAO"_s);
-        c.paramByName(u"P_ID_TIPO_CONSERVACAO"_s).setFloat(f.conservacao);
+        a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
+        a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
     }
-    ligaDisponivelEVivo(c, f);
-    liga(c, f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
-    ligaEstoqueVivo(c, f);
+    a.disponivel(f);
+    a.liga(f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
+    a.estoqueVivo(f);
+    a.aplica(c, marcadoresFamilia() + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s});
 }
 
 // Opening of a detail query for the synthetic row about to print: the window's filters,
@@ -213,91 +244,86 @@ void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &)
 void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico, db::Query &principal)
 {
     const FiltroEstoque &f = m_filtro;
-    QStringList desliga = marcadoresFamilia();
-    desliga << u"P_QUEBRA_ENDERECAMENTO"_s;
-    HabilitaMarcadores(c, desliga, false);
-
     auto substituido = [&q](PassoJanela passo) {
         for (const ChaveDetalhe &k : q.chaves)
             if (k.substitui == passo)
                 return true;
         return false;
     };
-    c.paramByName(u"P_SEQUENCIAL_PRODUTO"_s).setFloat(principal.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asFloat());
-    c.paramByName(u"P_DIA_ESTOQUE_INI"_s).setFloat(f.diasIni);
-    c.paramByName(u"P_DIA_ESTOQUE_FIM"_s).setFloat(f.diasFim);
-    c.paramByName(u"P_TENDAL"_s).setFloat(f.tendal ? 1 : 0);
-    c.paramByName(u"P_DESOSSA"_s).setFloat(f.desossa ? 1 : 0);
-    c.paramByName(u"P_MIUDO"_s).setFloat(f.miudos ? 1 : 0);
-    c.paramByName(u"P_SUBPRODUTO"_s).setFloat(f.subProduto ? 1 : 0);
-    c.paramByName(u"FILTRA_SIF"_s).setFloat(f.utilizaFiltroSIF);
-    c.paramByName(u"FILTRA_DATA_BASE"_s).setFloat(f.utilizaFiltroDataBase);
-    c.paramByName(u"FILTRA_PROD_BLOQ"_s).setFloat(f.producaoBloqueada);
+    Abertura a;
+    a.numero(u"P_SEQUENCIAL_PRODUTO"_s, principal.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asFloat());
+    a.numero(u"P_DIA_ESTOQUE_INI"_s, f.diasIni);
+    a.numero(u"P_DIA_ESTOQUE_FIM"_s, f.diasFim);
+    a.numero(u"P_TENDAL"_s, f.tendal ? 1 : 0);
+    a.numero(u"P_DESOSSA"_s, f.desossa ? 1 : 0);
+    a.numero(u"P_MIUDO"_s, f.miudos ? 1 : 0);
+    a.numero(u"P_SUBPRODUTO"_s, f.subProduto ? 1 : 0);
+    a.numero(u"FILTRA_SIF"_s, f.utilizaFiltroSIF);
+    a.numero(u"FILTRA_DATA_BASE"_s, f.utilizaFiltroDataBase);
+    a.numero(u"FILTRA_PROD_BLOQ"_s, f.producaoBloqueada);
 
     if (f.empresa > 0) {
-        liga(c, u"P_CODIGO_EMPRESA"_s);
-        c.paramByName(u"P_CODIGO_EMPRESA"_s).setFloat(f.empresa);
+        a.liga(u"P_CODIGO_EMPRESA"_s);
+        a.numero(u"P_CODIGO_EMPRESA"_s, f.empresa);
     }
     if (f.linha > 0 && !substituido(PassoJanela::Linha)) {
-        liga(c, u"P_LINHA"_s);
-        c.paramByName(u"P_LINHA"_s).setFloat(f.sequencialLinha);
+        a.liga(u"P_LINHA"_s);
+        a.numero(u"P_LINHA"_s, f.sequencialLinha);
     }
     if (!substituido(PassoJanela::Contrato)) {
         if (f.contrato >= 1) {
-            liga(c, u"P_CONTRATO"_s);
-            c.paramByName(u"P_CONTRATO"_s).setFloat(f.contrato);
+            a.liga(u"P_CONTRATO"_s);
+            a.numero(u"P_CONTRATO"_s, f.contrato);
         } else if (f.contrato == -1) {
-            liga(c, u"SEM_CONTRATO"_s);
+            a.liga(u"SEM_CONTRATO"_s);
         }
     }
     if (!substituido(PassoJanela::Camara)) {
         if (f.camara >= 1) {
-            liga(c, u"P_CAMARA"_s);
-            c.paramByName(u"P_CAMARA"_s).setFloat(f.camara);
+            a.liga(u"P_CAMARA"_s);
+            a.numero(u"P_CAMARA"_s, f.camara);
         } else if (f.camara == -1) {
-            liga(c, u"P_SEM_CAMARA"_s);
+            a.liga(u"P_SEM_CAMARA"_s);
         }
     }
     if (f.periodo && !substituido(PassoJanela::Periodo)) {
-        liga(c, u"P_DATA"_s);
-        defineData(c, u"P_DATA_INICIAL"_s, f.dataInicial);
-        defineData(c, u"P_DATA_FINAL"_s, f.dataFinal);
+        a.liga(u"P_DATA"_s);
+        a.data(u"P_DATA_INICIAL"_s, f.dataInicial);
+        a.data(u"P_DATA_FINAL"_s, f.dataFinal);
     }
-    ligaEmbalagem(c, f);
+    a.embalagem(f);
     if (f.almoxarifado > 0) {
-        liga(c, u"P_ALMOXARIFADO"_s);
-        c.paramByName(u"P_ALMOXARIFADO"_s).setFloat(f.almoxarifado);
+        a.liga(u"P_ALMOXARIFADO"_s);
+        a.numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
     }
     if (analitico && f.agruparEnderecadas)
-        liga(c, u"P_QUEBRA_ENDERECAMENTO"_s);
-    ligaListasEOrigem(c, f);
+        a.liga(u"P_QUEBRA_ENDERECAMENTO"_s);
+    a.listasEEstoque(f);
     if (f.utilizaFiltroDataBase > 0) {
-        liga(c, u"P_DATA_BASE"_s);
-        if (f.valorDataBase.isValid())
-            c.paramByName(u"DATA_BASE"_s).setDateTime(QDateTime(f.valorDataBase, QTime(0, 0)));
-        else
-            c.paramByName(u"DATA_BASE"_s).setNull();
+        a.liga(u"P_DATA_BASE"_s);
+        a.dataHora(u"DATA_BASE"_s, f.valorDataBase);
     }
     if (f.conservacao > 0) {
-        liga(c, u"P_ID_TIPO_CONSERVACAO"_s);
-        c.paramByName(u"P_ID_TIPO_CONSERVACAO"_s).setFloat(f.conservacao);
+        a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
+        a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
     }
-    ligaDisponivelEVivo(c, f);
-    ligaEstoqueVivo(c, f);
+    a.disponivel(f);
+    a.estoqueVivo(f);
 
     // The row's own key.
     for (const ChaveDetalhe &k : q.chaves) {
         const db::Field &campo = principal.fieldByName(k.campo);
         if (!campo.isNull()) {
-            liga(c, k.marcador);
+            a.liga(k.marcador);
             if (k.data)
-                c.paramByName(k.parametro).setDate(campo.asDateTime().date());
+                a.data(k.parametro, campo.asDateTime().date());
             else
-                c.paramByName(k.parametro).setFloat(campo.asFloat());
+                a.numero(k.parametro, campo.asFloat());
         } else if (!k.marcadorNulo.isEmpty()) {
-            liga(c, k.marcadorNulo);
+            a.liga(k.marcadorNulo);
         }
     }
+    a.aplica(c, marcadoresFamilia() + QStringList{u"P_QUEBRA_ENDERECAMENTO"_s});
 }
 
 } // namespace est03::estoque

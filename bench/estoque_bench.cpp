@@ -1,0 +1,204 @@
+// The stock report by contract, run through the EST03 window as the plant runs it, to PDF,
+// against the bare SQL of the same run: the main query read to the end, plus, in the
+// analytic forms, each row's tag-list queries read to the end. Prints times, pages, pages
+// per second and peak memory for the synthetic, analytic and grouped analytic forms.
+//
+//   bench_estoque [--labels N] [--db FILE] [--forms synthetic,analytic,grouped] [--break N]
+//
+// The demo database is made by a child process when the file does not exist yet.
+
+#include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/RelatorioEstoque.h"
+#include "reports/estoque_geral/U_REstoqueGeral.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/RadioGroup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long currentRssKb()
+{
+    QFile f(u"/proc/self/statm"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(f.readAll()).section(u' ', 1, 1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray all = f.readAll();
+    return int(all.count("/Type /Page\n") + all.count("/Type /Page\r") + all.count("/Type /Page ")
+               + all.count("/Type /Page/") + all.count("/Type /Page>"));
+}
+
+bool makeDemo(const QString &path, qint64 labels)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            plantdb::DemoOptions options;
+            options.labels = labels;
+            plantdb::createDemoDatabase(path, options);
+            _exit(0);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "demo database: %s\n", e.what());
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+qint64 readAll(est03::db::Query &q)
+{
+    qint64 n = 0;
+    for (q.close(), q.open(); !q.eof(); q.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    qint64 labels = 1000000;
+    int quebra = 1;
+    QString dbPath;
+    QStringList forms{u"synthetic"_s, u"analytic"_s, u"grouped"_s};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray opt = argv[i];
+        if (opt == "--labels")
+            labels = QByteArray(argv[i + 1]).toLongLong();
+        else if (opt == "--db")
+            dbPath = QString::fromLocal8Bit(argv[i + 1]);
+        else if (opt == "--forms")
+            forms = QString::fromLocal8Bit(argv[i + 1]).split(u',');
+        else if (opt == "--break")
+            quebra = QByteArray(argv[i + 1]).toInt();
+    }
+    QTemporaryDir tmp;
+    if (dbPath.isEmpty())
+        dbPath = tmp.filePath(u"demo.db"_s);
+    if (!QFileInfo::exists(dbPath)) {
+        QElapsedTimer t;
+        t.start();
+        if (!makeDemo(dbPath, labels))
+            return 1;
+        std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
+    }
+
+    QApplication app(argc, argv);
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
+        return 1;
+    }
+    plantdb::install(raw);
+    est03::ui::setMessageResponder([](const est03::ui::MessageRequest &r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+        return QMessageBox::Ok;
+    });
+    const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+    std::printf("break %d \"%s\", every warehouse, start rss %ld KB\n", quebra, qPrintable(q.legenda),
+                currentRssKb());
+    int rc = 0;
+    {
+        est03::db::Database db;
+        db.setDatabaseName(u"Data_Base"_s);
+        db.adoptHandle(raw);
+        for (const QString &form : forms) {
+            TF_REstoqueGeral w;
+            w.setAttribute(Qt::WA_DontShowOnScreen, true);
+            w.show();
+            w.cmbQuebra->setCurrentIndex(quebra);
+            w.Edt_Almoxarifado->setText(u"0"_s);
+            w.Edt_AlmoxarifadoExit();
+            w.rgTipoRelatorio->setItemIndex(form == u"synthetic" ? 1 : 0);
+            w.chkAgruparEnderecadas->setChecked(form == u"grouped");
+            const QString pdf = tmp.filePath(form + u".pdf"_s);
+            w.setArquivoPdf(pdf);
+
+            QElapsedTimer t;
+            t.start();
+            double cpu = cpuSeconds();
+            try {
+                w.Imprime_Visualiza(nullptr);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(form), e.what());
+                rc = 1;
+                continue;
+            }
+            const double reportS = t.elapsed() / 1000.0, reportCpu = cpuSeconds() - cpu;
+            const int pages = pdfPages(pdf);
+            const long rssReport = currentRssKb();
+
+            // The bare SQL of the same run.
+            est03::estoque::RelatorioEstoque &rel = w.relatorio();
+            est03::db::Query &main = rel.consultaPrincipal(q);
+            est03::db::Query *ana = rel.consulta(q.consultaAna);
+            est03::db::Query *end = rel.consulta(q.consultaEnderecadas);
+            t.restart();
+            cpu = cpuSeconds();
+            qint64 rows = 0, tags = 0;
+            for (main.close(), main.open(); !main.eof(); main.next()) {
+                ++rows;
+                if (form != u"synthetic" && ana)
+                    tags += readAll(*ana);
+                if (form == u"grouped" && end)
+                    tags += readAll(*end);
+            }
+            const double bareS = t.elapsed() / 1000.0, bareCpu = cpuSeconds() - cpu;
+            std::printf("%-9s report %6.2f s wall %6.2f s cpu, %5d pages (%4.0f pages/s), rss %ld KB | "
+                        "bare SQL %6.2f s wall %6.2f s cpu (%lld rows, %lld tags) | ratio %.2f wall %.2f cpu\n",
+                        qPrintable(form), reportS, reportCpu, pages, pages / reportS, rssReport, bareS, bareCpu, rows,
+                        tags, reportS / bareS, reportCpu / bareCpu);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("peak rss %ld KB\n", peakRssKb());
+    sqlite3_close(raw);
+    return rc;
+}
