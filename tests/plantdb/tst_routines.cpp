@@ -22,6 +22,7 @@ private slots:
     void accountingInconsistencies();
     void asOfDateStock_data();
     void asOfDateStock();
+    void asOfDateStockIsPerConnection();
     void textRoutines_data();
     void textRoutines();
     void nlsSetUp();
@@ -165,6 +166,34 @@ void tst_Routines::asOfDateStock()
     QCOMPARE(actual.toString(), expected);
     QCOMPARE(scalar(db.get(), QStringLiteral("SELECT COUNT(*) FROM KELDA__V_POSICAO_ETIQUETA_DBASE")).toInt(),
              expected.isEmpty() ? 0 : int(expected.count(u',') + 1));
+}
+
+// Two sessions preparing the as-of-date stock for other warehouses and dates each read
+// their own rows only, also after the other prepared again.
+void tst_Routines::asOfDateStockIsPerConnection()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.db"));
+    Db a = openDb(path), b = openDb(path);
+    plantdb::install(a.get());
+    plantdb::DemoOptions options;
+    options.labels = 2000;
+    options.today = QDate(2024, 6, 14);
+    plantdb::generateDemoPlant(a.get(), options);
+    plantdb::install(b.get());
+    const double day1 = QDate(1899, 12, 30).daysTo(QDate(2024, 6, 1)), day2 = QDate(1899, 12, 30).daysTo(QDate(2024, 6, 5));
+    const QString gera = QStringLiteral("SELECT KELDA_PCP__PKG_LOTE_ENTRADA_DTBASE__GERAR_ESTOQUE_DATA_BASE(%1, %2)");
+    const QString resumo = QStringLiteral("SELECT COUNT(*) || ':' || IFNULL(MIN(CODIGO_ALMOXARIFADO), '-') || '-' || "
+                                          "IFNULL(MAX(CODIGO_ALMOXARIFADO), '-') FROM KELDA__V_POSICAO_ETIQUETA_DBASE");
+    QCOMPARE(run(a.get(), gera.arg(1).arg(day1)), QString());
+    const QString soA = scalar(a.get(), resumo).toString();
+    QVERIFY2(soA.endsWith(QStringLiteral(":1-1")) && !soA.startsWith(u'0'), qPrintable(soA));
+    QCOMPARE(run(b.get(), gera.arg(2).arg(day2)), QString());
+    const QString soB = scalar(b.get(), resumo).toString();
+    QVERIFY2(soB.endsWith(QStringLiteral(":2-2")) && !soB.startsWith(u'0'), qPrintable(soB));
+    QCOMPARE(scalar(a.get(), resumo).toString(), soA);
+    // Nothing of either session lands in the file.
+    QCOMPARE(scalar(a.get(), QStringLiteral("SELECT COUNT(*) FROM main.KELDA__V_POSICAO_ETIQUETA_DBASE")).toInt(), 0);
 }
 
 void tst_Routines::textRoutines_data()
