@@ -149,6 +149,13 @@ private:
     QString m_error;
 };
 
+int busyTimeoutMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("EST03_BUSY_TIMEOUT_MS", &ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
 bool parseNumber(const QString &text, int low, int high, int *value)
 {
     bool ok = false;
@@ -243,6 +250,11 @@ int main(int argc, char **argv)
         say(QStringLiteral("%1: cannot open: %2").arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "out of memory")));
         return ExitBadInput;
     }
+
+    // A plant's scanners write all day: wait a bounded time for their write lock
+    // (EST03_BUSY_TIMEOUT_MS, default 5 s) and let readers and the writer work at once.
+    sqlite3_busy_timeout(db.get(), busyTimeoutMs());
+    exec(db.get(), "PRAGMA journal_mode = WAL");   // a read-only file keeps its mode
 
     est03::db::Database hostDatabase;
     hostDatabase.setDatabaseName(HostDatabase);

@@ -707,7 +707,8 @@ DemoSummary createDemoDatabase(const QString &path, const DemoOptions &options)
         exec(db.get(), QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA page_size = 8192"));
         install(db.get());
         summary = generateDemoPlant(db.get(), options);
-        exec(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE"));
+        // Readers and one writer at once, as a plant's label scanners and reports need.
+        exec(db.get(), QStringLiteral("PRAGMA journal_mode = WAL"));
     }
     temp.setAutoRemove(false);
     if (!QFile::rename(tempPath, path)) {

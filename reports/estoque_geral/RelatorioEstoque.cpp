@@ -166,6 +166,15 @@ db::Query *RelatorioEstoque::consulta(const QString &nome) const
     return nullptr;
 }
 
+void RelatorioEstoque::fechaConsultas()
+{
+    for (const auto &c : std::as_const(m_conjuntos)) {
+        c->principal.close();
+        c->analitica.close();
+        c->enderecadas.close();
+    }
+}
+
 report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
 {
     Conjunto &c = conjunto(q);

@@ -42,6 +42,10 @@ public:
     // A query by name (Q_Contrato, Q_ContratoAna, ...), or null when not made yet.
     db::Query *consulta(const QString &nome) const;
 
+    // Closes every query of the report. An open cursor would keep the connection on the
+    // state it started from (and, without WAL, hold writers off).
+    void fechaConsultas();
+
     // Called after each detail row's tag lists reopened (progress of long runs).
     std::function<void()> aoLerLinha;
 

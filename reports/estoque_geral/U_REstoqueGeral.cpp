@@ -805,7 +805,11 @@ void TF_REstoqueGeral::ConfiguraLoteAbate(double codigoEmpresa)
 {
     Q_Parametros->close();
     Q_Parametros->paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(codigoEmpresa);
+    Q_Parametros->setBuffered(true);
     Q_Parametros->open();
+    // Every row fetched: the query stays open without holding a cursor, which would keep
+    // the connection on an old state of the plant and hold the scanners' writes off.
+    Q_Parametros->recordCount();
     const bool mostra = !Q_Parametros->eof() && !Q_Parametros->field(0).isNull()
                         && Q_Parametros->field(0).asFloat() == 1;
     pnlLote->setVisible(mostra);

@@ -10,6 +10,7 @@
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadSnapshot.h"
 #include "platform/report/Report.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
@@ -277,7 +278,16 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
 {
     const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
     const FiltroEstoque filtro = capturaFiltro();
+    // The main query and every tag list opened while pages are made, in the preview too,
+    // read one state of the plant, whatever the scanners write meanwhile.
+    const est03::db::ReadSnapshot instantaneo;
     est03::estoque::RelatorioEstoque &rel = relatorio();
+    // Closed before the snapshot ends, also on failure: the next statements read today's state.
+    struct Fecha
+    {
+        est03::estoque::RelatorioEstoque &rel;
+        ~Fecha() { rel.fechaConsultas(); }
+    } fecha{rel};
     rel.setFiltro(filtro);
     rel.setLogo(LogotipoEmpresa());
 

@@ -28,6 +28,7 @@ inline std::unique_ptr<est03::db::Database> openDemoPlantDatabase(const QTempora
     options.labels = labels;
     options.today = QDate(2024, 6, 14);
     plantdb::generateDemoPlant(db, options);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
 
     auto database = std::make_unique<est03::db::Database>();
     database->setDatabaseName(QStringLiteral("Data_Base"));

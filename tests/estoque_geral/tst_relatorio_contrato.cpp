@@ -143,8 +143,7 @@ class tst_RelatorioContrato : public QObject
     {
         est03::db::Query &q = principal();
         std::set<Chave> vistas;
-        QVariant anterior;
-        for (q.first(); !q.eof(); q.next()) {
+        for (q.open(); !q.eof(); q.next()) {
             const Chave k{q.fieldByName(u"ID_ORDEM_VENDA"_s).isNull() ? -1 : q.fieldByName(u"ID_ORDEM_VENDA"_s).asInteger(),
                           q.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger()};
             const QString onde = QStringLiteral("contract %1 product %2").arg(k.first).arg(k.second);
@@ -184,7 +183,7 @@ class tst_RelatorioContrato : public QObject
             return s;
         };
         int linhas = 0;
-        for (q.first(); !q.eof(); q.next(), ++linhas) {
+        for (q.open(); !q.eof(); q.next(), ++linhas) {
             const Chave k{q.fieldByName(u"ID_ORDEM_VENDA"_s).isNull() ? -1 : q.fieldByName(u"ID_ORDEM_VENDA"_s).asInteger(),
                           q.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger()};
             const Soma &s = esperadas.at(k);
@@ -363,6 +362,55 @@ private slots:
         const QString pdf = executa(u"analitico"_s);
         QVERIFY(QFile::exists(pdf));
         comparaEtiquetas(esperado(camara == u"-1" ? u"L.ID_CAMARA IS NULL"_s : QString()), agrupadas);
+    }
+
+    // Scanners ship every label while the analytic report prints: the tag lists made
+    // afterwards still show the stock the report started from.
+    void umSoEstadoDaPlanta()
+    {
+        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        w->rgTipoRelatorio->setItemIndex(0);
+        const auto esperadas = esperado(QString());
+        sqlite3 *outro = nullptr;
+        QCOMPARE(sqlite3_open_v2(sqlite3_db_filename(fx->handle(), "main"), &outro, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        int linhas = 0, conferidas = 0;
+        QString falha;
+        w->relatorio().aoLerLinha = [&] {
+            if (++linhas == 1) {
+                char *erro = nullptr;
+                if (sqlite3_exec(outro, "UPDATE KELDA_PCP__LOTE_ENTRADA SET EXPEDIDO = 1 WHERE EXPEDIDO = 0", nullptr,
+                                 nullptr, &erro)
+                    != SQLITE_OK)
+                    falha = QString::fromUtf8(erro);
+                sqlite3_free(erro);
+                return;
+            }
+            est03::db::Query &q = principal();
+            const Chave k{q.fieldByName(u"ID_ORDEM_VENDA"_s).isNull() ? -1 : q.fieldByName(u"ID_ORDEM_VENDA"_s).asInteger(),
+                          q.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger()};
+            est03::db::Query *ana = w->relatorio().consulta(u"Q_ContratoAna"_s);
+            size_t n = 0;
+            for (ana->first(); !ana->eof(); ana->next())
+                ++n;
+            ana->first();
+            const Soma &s = esperadas.at(k);
+            if (n != s.naoEnd.size() + s.end.size() && falha.isEmpty())
+                falha = QStringLiteral("row %1: %2 tags, %3 expected").arg(linhas).arg(n).arg(s.naoEnd.size() + s.end.size());
+            ++conferidas;
+        };
+        executa(u"instantaneo"_s);
+        w->relatorio().aoLerLinha = nullptr;
+        // The write went through while the report was open, and is seen afterwards.
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QVERIFY(conferidas > 10);
+        est03::db::Query depois;
+        depois.setSqlText(u"SELECT COUNT(*) FROM KELDA.V_POSICAO_ETIQUETA WHERE EXPEDIDO = 0"_s);
+        depois.open();
+        QCOMPARE(depois.field(0).asInteger(), 0);
+        sqlite3_exec(outro, "UPDATE KELDA_PCP__LOTE_ENTRADA SET EXPEDIDO = 0 WHERE DATA_MOVIMENTACAO_SAIDA IS NULL",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(outro);
     }
 
     // What the pages show: the filter block, the blocks, the footers and the summary.
