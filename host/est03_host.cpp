@@ -252,9 +252,8 @@ int main(int argc, char **argv)
     }
 
     // A plant's scanners write all day: wait a bounded time for their write lock
-    // (EST03_BUSY_TIMEOUT_MS, default 5 s) and let readers and the writer work at once.
+    // (EST03_BUSY_TIMEOUT_MS, default 5 s).
     sqlite3_busy_timeout(db.get(), busyTimeoutMs());
-    exec(db.get(), "PRAGMA journal_mode = WAL");   // a read-only file keeps its mode
 
     est03::db::Database hostDatabase;
     hostDatabase.setDatabaseName(HostDatabase);
@@ -267,6 +266,9 @@ int main(int argc, char **argv)
                     : QStringLiteral("%1: not a plant database: %2").arg(path, why));
             return ExitBadInput;
         }
+        // Readers and the writer at once; only a plant file is touched, and a read-only one
+        // keeps its mode.
+        exec(db.get(), "PRAGMA journal_mode = WAL");
         hostDatabase.adoptHandle(db.get());
         if (!companyExists(company)) {
             say(QStringLiteral("%1: company %2 does not exist").arg(path).arg(company));
