@@ -3,10 +3,12 @@
 // SUBSTR counts positions as Oracle does, LIKE is case-sensitive.
 
 #include "plantdb/ConnectionState.h"
+#include "plantdb/Decimal.h"
 #include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/SqliteUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -154,16 +156,46 @@ void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultValue(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
 }
 
-double truncDigits(double v, int digits)
+// Whole places of a ROUND or TRUNC; *bad for text that is not a number.
+std::optional<int> placesOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
 {
-    const double f = std::pow(10.0, digits);
-    // A tiny nudge keeps 2.3 (stored as 2.2999...) at 2.3 when cut to one digit.
-    const double scaled = v * f;
-    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
-    return std::trunc(nudged) / f;
+    const auto n = numberOf(v, nls, bad);
+    if (!n)
+        return std::nullopt;
+    return int(std::clamp(std::trunc(*n), -400.0, 400.0));
 }
 
-void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// TRUNC(n) and TRUNC(date) at whole units. Day counts have a fraction that is clearly
+// below one; only a value within rounding noise of the next whole goes the decimal way.
+double truncWhole(double v)
+{
+    const double t = std::trunc(v);
+    if (std::fabs(v) < 1e9 && std::fabs(v - t) < 1 - 1e-6)
+        return t;
+    return Decimal::of(v).truncated(0).toDouble();
+}
+
+// A date cut (or rounded) to the day, month or year of a format; nullopt for an unknown format.
+std::optional<double> dateToFormat(double v, const QString &format, bool round)
+{
+    const QString fmt = format.trimmed().toUpper();
+    const QDate d = fromDayCount(v).date();
+    if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
+        return round ? std::floor(v + 0.5) : std::floor(v);
+    if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH")) {
+        const QDate first(d.year(), d.month(), 1);
+        return toDayCount(round && d.day() >= 16 ? first.addMonths(1) : first);
+    }
+    if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
+        || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR")) {
+        const QDate first(d.year(), 1, 1);
+        return toDayCount(round && d.month() >= 7 ? first.addYears(1) : first);
+    }
+    return std::nullopt;
+}
+
+// ROUND and TRUNC of numbers at any places, and of dates with a format.
+void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
 {
     ConnectionState &st = stateOf(ctx);
     bool bad = false;
@@ -177,28 +209,29 @@ void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     if (argc == 1) {
-        // Day counts are never negative here, so cutting toward zero is the date's midnight too.
-        resultNumber(ctx, std::trunc(*v));
+        resultNumber(ctx, round ? Decimal::of(*v).rounded(0).toDouble() : truncWhole(*v));
         return;
     }
     if (isNumeric(argv[1]) || parseNumber(rawText(argv[1]), st.nls)) {
-        bool badDigits = false;
-        const double digits = *numberOf(argv[1], st.nls, &badDigits);
-        resultNumber(ctx, truncDigits(*v, int(std::trunc(digits))));
+        const auto places = placesOf(argv[1], st.nls, &bad);
+        const Decimal d = Decimal::of(*v);
+        resultNumber(ctx, (round ? d.rounded(*places) : d.truncated(*places)).toDouble());
         return;
     }
-    // A date format: cut to the day, month or year.
-    const QString fmt = rawText(argv[1]).trimmed().toUpper();
-    const QDate d = fromDayCount(*v).date();
-    if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
-        resultNumber(ctx, std::floor(*v));
-    else if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH"))
-        resultNumber(ctx, toDayCount(QDate(d.year(), d.month(), 1)));
-    else if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
-             || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR"))
-        resultNumber(ctx, toDayCount(QDate(d.year(), 1, 1)));
+    if (const auto date = dateToFormat(*v, rawText(argv[1]), round))
+        resultNumber(ctx, *date);
     else
         sqlite3_result_error(ctx, "ORA-01898: too many precision specifiers", -1);
+}
+
+void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    roundOrTrunc(ctx, argc, argv, false);
+}
+
+void fnRoundNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    roundOrTrunc(ctx, argc, argv, true);
 }
 
 void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
@@ -629,8 +662,10 @@ void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, invalidNumber, -1);
     else if (!a || !b)
         sqlite3_result_null(ctx);
+    else if (const auto r = Decimal::mod(Decimal::of(*a), Decimal::of(*b)))
+        resultNumber(ctx, r->toDouble());
     else
-        resultNumber(ctx, *b == 0 ? *a : *a - *b * std::trunc(*a / *b));
+        resultNumber(ctx, *b == 0 ? *a : std::fmod(*a, *b));
 }
 
 // REPLACE: a NULL replacement removes the searched text; a NULL search changes nothing.
@@ -669,6 +704,106 @@ void fnInitcap(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// SUM and AVG over Oracle's decimal numbers: whole numbers add exactly, fractions with
+// compensated (Neumaier) summation, and the total is read back as its decimal value, so
+// that a sum of weights equals the decimal total of the weights. Text must hold a number.
+struct DecimalSum
+{
+    qint64 whole = 0;
+    double sum = 0;
+    double compensation = 0;
+    qint64 count = 0;
+    bool fractional = false;
+
+    void addFraction(double v)
+    {
+        const double t = sum + v;
+        if (std::fabs(sum) >= std::fabs(v))
+            compensation += (sum - t) + v;
+        else
+            compensation += (v - t) + sum;
+        sum = t;
+        fractional = true;
+    }
+
+    void add(qint64 v, int sign)
+    {
+        qint64 out = 0;
+        if (__builtin_add_overflow(whole, sign * v, &out))
+            addFraction(double(sign) * double(v));
+        else
+            whole = out;
+    }
+
+    double total() const { return decimalValue(double(whole) + (sum + compensation)); }
+};
+
+void sumStep(sqlite3_context *ctx, sqlite3_value *v, int sign)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL)
+        return;
+    auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!acc) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (type == SQLITE_INTEGER) {
+        acc->add(sqlite3_value_int64(v), sign);
+    } else if (type == SQLITE_FLOAT) {
+        acc->addFraction(sign * sqlite3_value_double(v));
+    } else {
+        bool bad = false;
+        const auto n = numberOf(v, stateOf(ctx).nls, &bad);
+        if (bad) {
+            sqlite3_result_error(ctx, invalidNumber, -1);
+            return;
+        }
+        if (!n)
+            return;   // '' is NULL
+        if (*n == std::trunc(*n) && std::fabs(*n) < 9.0e15)
+            acc->add(qint64(*n), sign);
+        else
+            acc->addFraction(sign * *n);
+    }
+    acc->count += sign;
+}
+
+void fnSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sumStep(ctx, argv[0], 1);
+}
+
+void fnSumInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sumStep(ctx, argv[0], -1);
+}
+
+void sumResult(sqlite3_context *ctx, bool average)
+{
+    const auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || acc->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (average)
+        resultNumber(ctx, decimalValue(acc->total() / double(acc->count)));
+    else if (!acc->fractional)
+        sqlite3_result_int64(ctx, acc->whole);
+    else
+        resultNumber(ctx, acc->total());
+}
+
+void fnSumValue(sqlite3_context *ctx)
+{
+    sumResult(ctx, false);
+}
+
+void fnAvgValue(sqlite3_context *ctx)
+{
+    sumResult(ctx, true);
+}
+
 using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 struct Builtin
@@ -699,6 +834,7 @@ const Builtin builtins[] = {
     {"FLOOR", 1, fnRound<floorOf>, true}, {"CEIL", 1, fnRound<ceilOf>, true},
     {"MOD", 2, fnMod, true},            {"REPLACE", 2, fnReplace, true},
     {"REPLACE", 3, fnReplace, true},    {"INITCAP", 1, fnInitcap, true},
+    {"ROUND", 1, fnRoundNumber, true},  {"ROUND", 2, fnRoundNumber, true},
 };
 
 int traceHook(unsigned, void *state, void *, void *)
@@ -718,6 +854,15 @@ void registerBuiltins(sqlite3 *db, const std::shared_ptr<ConnectionState> &state
             != SQLITE_OK)
             throw PlantDbError(QStringLiteral("cannot register %1: %2")
                                    .arg(QLatin1String(b.name), QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    using Final = void (*)(sqlite3_context *);
+    const std::pair<const char *, Final> sums[] = {{"SUM", fnSumValue}, {"AVG", fnAvgValue}};
+    for (const auto &[name, value] : sums) {
+        if (sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, newUserData(state),
+                                           fnSumStep, value, value, fnSumInverse, destroyUserData)
+            != SQLITE_OK)
+            throw PlantDbError(QStringLiteral("cannot register %1: %2")
+                                   .arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db))));
     }
     // A new statement reads the clock afresh; every SYSDATE inside one statement agrees.
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceHook, state.get());

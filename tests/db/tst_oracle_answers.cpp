@@ -1,0 +1,192 @@
+#include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+#include <utility>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Ordinary Oracle statements asked through est03-dbtool query on a demo plant, with the
+// answers Oracle gives: figures, dates (printed dd/mm/yyyy, never as day counts) and
+// errors with their ORA numbers.
+class TestOracleAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void answers_data();
+    void answers();
+    void reportAveragesAreDecimal();
+
+private:
+    struct Run
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run query(const QString &sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral(EST03_DBTOOL), {u"query"_s, m_path, sql});
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestOracleAnswers::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_path = m_dir.filePath(u"plant.db"_s);
+    plantdb::DemoOptions options;
+    options.labels = 3000;
+    options.today = QDate(2024, 6, 14);
+    plantdb::createDemoDatabase(m_path, options);
+}
+
+void TestOracleAnswers::answers_data()
+{
+    QTest::addColumn<QString>("expr");       // an expression, or a whole statement of one column
+    QTest::addColumn<QString>("expected");   // the printed value, or the ORA- error it raises
+
+    auto row = [](const char *name, const QString &expr, const QString &expected) {
+        QTest::newRow(name) << expr << expected;
+    };
+
+    // numbers are decimal: halves away from zero on the decimal value
+    row("round tie 20.365", u"ROUND(20.365, 2)"_s, u"20.37"_s);
+    row("round tie 2.675", u"ROUND(2.675, 2)"_s, u"2.68"_s);
+    row("round tie 1.005", u"ROUND(1.005, 2)"_s, u"1.01"_s);
+    row("round negative tie", u"ROUND(-2.5)"_s, u"-3"_s);
+    row("round to hundreds", u"ROUND(1250, -2)"_s, u"1300"_s);
+    row("round negative to hundreds", u"ROUND(-1234.5678, -2)"_s, u"-1200"_s);
+    row("round to zero", u"ROUND(49, -2)"_s, u"0"_s);
+    row("round carries", u"ROUND(9.995, 2)"_s, u"10"_s);
+    row("trunc to tens", u"TRUNC(1299.99, -1)"_s, u"1290"_s);
+    row("trunc of a product", u"TRUNC(4.35 * 100)"_s, u"435"_s);
+    row("trunc places", u"TRUNC(1.999, 2)"_s, u"1.99"_s);
+    row("trunc negative", u"TRUNC(-2.99)"_s, u"-2"_s);
+    row("to_char tie", u"TO_CHAR(20.365, 'FM990.00')"_s, u"20.37"_s);
+    row("to_char tie 1.005", u"TO_CHAR(1.005, 'FM0.00')"_s, u"1.01"_s);
+    row("to_char tie in thousands", u"TO_CHAR(1234.565, 'FM9,990.00')"_s, u"1,234.57"_s);
+    row("mod exact", u"CASE WHEN MOD(0.3, 0.1) = 0 THEN 'exact' ELSE 'binary' END"_s, u"exact"_s);
+    row("mod of decimals", u"MOD(5.3, 2)"_s, u"1.3"_s);
+    row("mod takes the dividend's sign", u"MOD(-11, 4)"_s, u"-3"_s);
+    row("mod by zero", u"MOD(7.5, 0)"_s, u"7.5"_s);
+    row("sum equals its decimal total",
+        u"SELECT CASE WHEN SUM(X) = 0.6 THEN 'equal' ELSE 'differs' END FROM "
+        "(SELECT 0.1 X FROM DUAL UNION ALL SELECT 0.2 FROM DUAL UNION ALL SELECT 0.3 FROM DUAL)"_s,
+        u"equal"_s);
+    row("rounded average tie",
+        u"SELECT ROUND(AVG(X), 2) FROM (SELECT 1.004 X FROM DUAL UNION ALL SELECT 1.006 FROM DUAL)"_s, u"1.01"_s);
+    row("sum over a window",
+        u"SELECT MAX(S) FROM (SELECT SUM(X) OVER (ORDER BY X ROWS 1 PRECEDING) S FROM "
+        "(SELECT 0.1 X FROM DUAL UNION ALL SELECT 0.2 FROM DUAL UNION ALL SELECT 0.25 FROM DUAL))"_s,
+        u"0.45"_s);
+}
+
+void TestOracleAnswers::answers()
+{
+    QFETCH(QString, expr);
+    QFETCH(QString, expected);
+    const QString sql = expr.startsWith(u"SELECT"_s) ? expr : u"SELECT %1 R FROM DUAL"_s.arg(expr);
+    const Run r = query(sql);
+    if (expected.startsWith(u"ORA-"_s)) {
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+        return;
+    }
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1), expected);
+}
+
+// Whole thousandths as decimal text: 20365 -> "20.365", 20000 -> "20".
+static QString thousandths(qint64 v)
+{
+    QString s = QString::number(v / 1000) + u'.' + QString::number(qAbs(v % 1000)).rightJustified(3, u'0');
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s;
+}
+
+// The report's figures per product and chamber: box count, weight total, two-decimal
+// average weight, checked against the same sums done in whole thousandths here.
+void TestOracleAnswers::reportAveragesAreDecimal()
+{
+    struct Totals
+    {
+        qint64 count = 0;
+        qint64 weight = 0;   // thousandths
+    };
+    constexpr qint64 noChamber = std::numeric_limits<qint64>::max();   // NULLs sort last
+    QMap<std::pair<qint64, qint64>, Totals> expected;
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *s = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db,
+                                    "SELECT SEQUENCIAL_PRODUTO, ID_CAMARA, PESO FROM KELDA__V_POSICAO_ETIQUETA "
+                                    "WHERE TIPO = 'E' AND EXPEDIDO = 0 AND CANCELADO = 0 AND PESO IS NOT NULL",
+                                    -1, &s, nullptr),
+                 SQLITE_OK);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const qint64 chamber = sqlite3_column_type(s, 1) == SQLITE_NULL ? noChamber : sqlite3_column_int64(s, 1);
+            Totals &t = expected[{sqlite3_column_int64(s, 0), chamber}];
+            ++t.count;
+            t.weight += qRound64(sqlite3_column_double(s, 2) * 1000.0);   // weights have three decimals
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    QVERIFY(expected.size() > 5);
+
+    const Run r = query(u"SELECT V.SEQUENCIAL_PRODUTO, V.ID_CAMARA, COUNT(*) CAIXAS, SUM(NVL(V.PESO, 0)) PESO, "
+                        "ROUND(AVG(V.PESO), 2) MEDIA, TO_CHAR(AVG(V.PESO), 'FM999990.00') MEDIA_TEXTO "
+                        "FROM KELDA.V_POSICAO_ETIQUETA V WHERE V.TIPO = 'E' AND V.EXPEDIDO = 0 AND V.CANCELADO = 0 "
+                        "AND V.PESO IS NOT NULL GROUP BY V.SEQUENCIAL_PRODUTO, V.ID_CAMARA ORDER BY 1, 2"_s);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeFirst(), u"SEQUENCIAL_PRODUTO\tID_CAMARA\tCAIXAS\tPESO\tMEDIA\tMEDIA_TEXTO"_s);
+    QCOMPARE(lines.size(), expected.size());
+    int ties = 0;
+    auto it = expected.cbegin();
+    for (const QString &line : lines) {
+        const Totals &t = it.value();
+        // average in hundredths, halves up: weight / (10 * count) rounded
+        const qint64 twice = 2 * t.weight / (10 * t.count);
+        const qint64 hundredths = (twice + 1) / 2;
+        ties += (t.weight % (10 * t.count)) * 2 == 10 * t.count ? 1 : 0;
+        const QString avgText = QString::number(hundredths / 100) + u'.'
+                                + QString::number(hundredths % 100).rightJustified(2, u'0');
+        QString avgNumber = avgText;
+        while (avgNumber.endsWith(u'0'))
+            avgNumber.chop(1);
+        if (avgNumber.endsWith(u'.'))
+            avgNumber.chop(1);
+        const qint64 chamber = it.key().second;
+        const QStringList want{QString::number(it.key().first),
+                               chamber == noChamber ? QString() : QString::number(chamber), QString::number(t.count), thousandths(t.weight), avgNumber,
+                               avgText};
+        QCOMPARE(line, want.join(u'\t'));
+        ++it;
+    }
+    QVERIFY2(ties > 0, "the demo plant should hold an average that ends in a half");
+}
+
+QTEST_GUILESS_MAIN(TestOracleAnswers)
+#include "tst_oracle_answers.moc"
