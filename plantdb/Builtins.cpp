@@ -104,8 +104,9 @@ void resultValue(sqlite3_context *ctx, sqlite3_value *v)
         sqlite3_result_value(ctx, v);
 }
 
-// Oracle's equality of DECODE: NULL matches NULL; a number matches a text holding it.
-bool decodeEquals(sqlite3_value *a, sqlite3_value *b)
+// Oracle's equality of DECODE: NULL matches NULL; the expression and the searches
+// compare as the type of the first search: as text when it is text, as numbers otherwise.
+bool decodeEquals(sqlite3_value *a, sqlite3_value *b, bool asText)
 {
     const bool an = isNullish(a), bn = isNullish(b);
     if (an || bn)
@@ -113,6 +114,8 @@ bool decodeEquals(sqlite3_value *a, sqlite3_value *b)
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
         return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    if (asText && (isNumeric(a) || isNumeric(b)))
+        return *textOf(a) == *textOf(b);
     if (isNumeric(a) || isNumeric(b)) {
         bool badA = false, badB = false;
         const NumericChars nls;
@@ -130,9 +133,10 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     sqlite3_value *chosen = nullptr;
+    const bool asText = sqlite3_value_type(argv[1]) == SQLITE_TEXT && !isNullish(argv[1]);
     int i = 1;
     for (; i + 1 < argc; i += 2) {
-        if (decodeEquals(argv[0], argv[i])) {
+        if (decodeEquals(argv[0], argv[i], asText)) {
             chosen = argv[i + 1];
             break;
         }
@@ -148,7 +152,67 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, *textOf(chosen));
         return;
     }
+    // ... and a text chosen beside a number is read as a number.
+    if (isNumeric(argv[2]) && sqlite3_value_type(chosen) == SQLITE_TEXT) {
+        bool bad = false;
+        const auto n = numberOf(chosen, stateOf(ctx).nls, &bad);
+        if (bad)
+            sqlite3_result_error(ctx, invalidNumber, -1);
+        else
+            resultNumber(ctx, *n);
+        return;
+    }
     sqlite3_result_value(ctx, chosen);
+}
+
+// The divisor of every "/" of a statement: Oracle raises an error where SQLite gives NULL.
+void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    bool bad = false;
+    const auto n = numberOf(argv[0], stateOf(ctx).nls, &bad);
+    if (bad)
+        sqlite3_result_error(ctx, invalidNumber, -1);
+    else if (!n)
+        sqlite3_result_null(ctx);
+    else if (*n == 0)
+        sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+    else if (isNumeric(argv[0]))
+        sqlite3_result_value(ctx, argv[0]);
+    else
+        resultNumber(ctx, *n);
+}
+
+// The value of a scalar sub-select: Oracle raises an error when it returns several rows.
+struct SingleRow
+{
+    sqlite3_value *value;
+    bool seen;
+};
+
+void fnSingleRowStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *acc = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!acc) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (acc->seen) {
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+        return;
+    }
+    acc->seen = true;
+    acc->value = sqlite3_value_dup(argv[0]);
+}
+
+void fnSingleRowFinal(sqlite3_context *ctx)
+{
+    auto *acc = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || !acc->value) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_value(ctx, acc->value);
+    sqlite3_value_free(acc->value);
 }
 
 void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -835,6 +899,7 @@ const Builtin builtins[] = {
     {"MOD", 2, fnMod, true},            {"REPLACE", 2, fnReplace, true},
     {"REPLACE", 3, fnReplace, true},    {"INITCAP", 1, fnInitcap, true},
     {"ROUND", 1, fnRoundNumber, true},  {"ROUND", 2, fnRoundNumber, true},
+    {"ORA_DIVISOR", 1, fnDivisor, true},
 };
 
 int traceHook(unsigned, void *state, void *, void *)
@@ -864,6 +929,10 @@ void registerBuiltins(sqlite3 *db, const std::shared_ptr<ConnectionState> &state
             throw PlantDbError(QStringLiteral("cannot register %1: %2")
                                    .arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db))));
     }
+    if (sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, newUserData(state), nullptr,
+                                   fnSingleRowStep, fnSingleRowFinal, destroyUserData)
+        != SQLITE_OK)
+        throw PlantDbError(QStringLiteral("cannot register ORA_SINGLE_ROW: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     // A new statement reads the clock afresh; every SYSDATE inside one statement agrees.
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceHook, state.get());
 }

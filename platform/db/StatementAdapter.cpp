@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace est03::db::sql {
@@ -343,6 +345,7 @@ private:
         return p;
     }
 
+public:
     static qsizetype operandStart(const Seq &s, qsizetype k)
     {
         const qsizetype p = k - 1;
@@ -372,14 +375,14 @@ private:
         return start;
     }
 
-    static qsizetype operandEnd(const Seq &s, qsizetype j)
+    static qsizetype operandEnd(const Seq &s, qsizetype j, QLatin1String op = QLatin1String("||"))
     {
         qsizetype p = j;
         const qsizetype size = s.size();
         while (p < size && (isPunct(s[p], QLatin1String("-")) || isPunct(s[p], QLatin1String("+"))))
             ++p;
         if (p >= size)
-            fail(QStringLiteral("Operator || without a right operand"));
+            fail(QStringLiteral("Operator %1 without a right operand").arg(op));
         const Node &n = s[p];
         if (n.group)
             return p + 1;
@@ -397,22 +400,29 @@ private:
             || n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Param
             || n.tok.kind == TokenKind::Sysdate)
             return p + 1;
-        fail(QStringLiteral("Cannot read the right operand of || near '%1'").arg(n.tok.text));
+        fail(QStringLiteral("Cannot read the right operand of %1 near '%2'").arg(op, n.tok.text));
     }
 
-    // Oracle divides exactly; SQLite divides integers as integers (7 / 2 = 3), which
-    // would cut an average of whole weights. "a / b" becomes "a * 1.0 / b": * and /
-    // bind equally from the left, so the left operand is whatever stood before.
+private:
+
+    // Oracle divides exactly and raises ORA-01476 for a zero divisor; SQLite divides
+    // integers as integers (7 / 2 = 3) and gives NULL for a zero divisor.
+    // "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)": * and / bind equally from the left, so
+    // the left operand is whatever stood before.
     static void divisions(Seq &s)
     {
         for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
             if (!isPunct(s[i], QLatin1String("/")))
                 continue;
+            const qsizetype end = operandEnd(s, i + 1, QLatin1String("/"));
+            Seq divisor(s.begin() + i + 1, s.begin() + end);
+            s.erase(s.begin() + i + 1, s.begin() + end);
+            s.insert(s.begin() + i + 1, {word(QStringLiteral("ORA_DIVISOR")), groupOf(std::move(divisor))});
             Node one;
             one.tok.kind = TokenKind::Number;
             one.tok.text = QStringLiteral("1.0");
             s.insert(s.begin() + i, {punct(QStringLiteral("*")), one});
-            i += 2;
+            i += 4;
         }
     }
 
@@ -510,11 +520,19 @@ public:
             while (i < qsizetype(s.size()) && isName(s[i])) {
                 const QString name = s[i].tok.text.toUpper();
                 ++i;
-                if (isGroupAt(s, i))
-                    ++i;   // column list
+                QStringList columnNames;
+                if (isGroupAt(s, i)) {
+                    for (const Node &c : s[i].kids)
+                        if (isName(c))
+                            columnNames << c.tok.text.toUpper();
+                    ++i;
+                }
                 if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
                     break;
-                ctes.insert(name, std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes)));
+                auto cte = std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes));
+                if (columnNames.size() == cte->names.size())
+                    cte->names = columnNames;
+                ctes.insert(name, cte);
                 i += 2;
                 if (!isPunctAt(s, i, QLatin1String(",")))
                     break;
@@ -558,7 +576,285 @@ public:
         return info;
     }
 
+    // Oracle's implicit conversions and checks, written out for SQLite: a text compared
+    // with a number or used in arithmetic goes through TO_NUMBER (a text that is not a
+    // number raises ORA-01722), a scalar sub-select must return one row at most
+    // (ORA-01427), and the branches of a UNION must agree on their columns' types
+    // (ORA-01790).
+    void convert(Seq &s, const std::vector<Source> &outer = {}, const Ctes &outerCtes = {})
+    {
+        Ctes ctes = outerCtes;
+        qsizetype i = 0;
+        if (isWordAt(s, 0, QLatin1String("WITH"))) {
+            i = 1;
+            if (isWordAt(s, i, QLatin1String("RECURSIVE")))
+                ++i;
+            while (i < qsizetype(s.size()) && isName(s[i])) {
+                const QString name = s[i].tok.text.toUpper();
+                ++i;
+                if (isGroupAt(s, i))
+                    ++i;
+                if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
+                    break;
+                convert(s[i + 1].kids, outer, ctes);
+                ctes.insert(name, std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes)));
+                i += 2;
+                if (!isPunctAt(s, i, QLatin1String(",")))
+                    break;
+                ++i;
+            }
+        }
+        // the branches of a compound select, each converted on its own
+        std::vector<std::pair<qsizetype, qsizetype>> branches;
+        qsizetype start = i;
+        for (qsizetype k = i; k < qsizetype(s.size()); ++k) {
+            if (!isCompoundWord(s[k]))
+                continue;
+            branches.push_back({start, k});
+            start = k + 1;
+            if (isWordAt(s, start, QLatin1String("ALL")) || isWordAt(s, start, QLatin1String("DISTINCT")))
+                ++start;
+            k = start - 1;
+        }
+        branches.push_back({start, qsizetype(s.size())});
+        Seq out(s.begin(), s.begin() + i);
+        std::vector<SelectInfo> infos;
+        for (size_t b = 0; b < branches.size(); ++b) {
+            Seq branch(s.begin() + branches[b].first, s.begin() + branches[b].second);
+            convertBranch(branch, outer, ctes);
+            if (branches.size() > 1)
+                infos.push_back(branchInfo(branch, ctes));
+            out.insert(out.end(), branch.begin(), branch.end());
+            if (b + 1 < branches.size())
+                out.insert(out.end(), s.begin() + branches[b].second, s.begin() + branches[b + 1].first);
+        }
+        s = std::move(out);
+        checkBranchTypes(infos);
+    }
+
 private:
+    static bool isCompoundWord(const Node &n)
+    {
+        return isWord(n, QLatin1String("UNION")) || isWord(n, QLatin1String("INTERSECT"))
+               || isWord(n, QLatin1String("EXCEPT")) || isWord(n, QLatin1String("MINUS"));
+    }
+
+    // The branches after the first of a compound select whose first branch has its FROM at `from`.
+    static std::vector<Seq> laterBranches(const Seq &s, qsizetype from)
+    {
+        std::vector<Seq> out;
+        for (qsizetype k = from; k < qsizetype(s.size()); ++k) {
+            if (!isCompoundWord(s[k]))
+                continue;
+            qsizetype b = k + 1;
+            if (isWordAt(s, b, QLatin1String("ALL")) || isWordAt(s, b, QLatin1String("DISTINCT")))
+                ++b;
+            qsizetype e = b;
+            while (e < qsizetype(s.size()) && !isCompoundWord(s[e]))
+                ++e;
+            out.emplace_back(s.begin() + b, s.begin() + e);
+            k = e - 1;
+        }
+        return out;
+    }
+
+    SelectInfo branchInfo(const Seq &branch, const Ctes &ctes)
+    {
+        if (branch.size() >= 1 && branch.front().group)
+            return select(branch.front().kids, ctes);
+        return select(branch, ctes);
+    }
+
+    enum class Family { None, Text, Number, Date };
+
+    static Family familyOf(ValueKind k)
+    {
+        switch (k) {
+        case ValueKind::Text:
+            return Family::Text;
+        case ValueKind::Number:
+        case ValueKind::Integer:
+            return Family::Number;
+        case ValueKind::Date:
+        case ValueKind::DateTime:
+            return Family::Date;
+        default:
+            return Family::None;
+        }
+    }
+
+    static void checkBranchTypes(const std::vector<SelectInfo> &infos)
+    {
+        if (infos.size() < 2)
+            return;
+        for (size_t c = 0; c < infos.front().kinds.size(); ++c) {
+            Family seen = Family::None;
+            for (const SelectInfo &info : infos) {
+                if (info.star || c >= info.kinds.size())
+                    return;
+                const Family f = familyOf(info.kinds[c]);
+                if (f == Family::None)
+                    continue;
+                if (seen != Family::None && f != seen)
+                    fail(QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+                seen = f;
+            }
+        }
+    }
+
+    void convertBranch(Seq &b, const std::vector<Source> &outer, const Ctes &ctes)
+    {
+        if (b.size() == 1 && b.front().group) {
+            convert(b.front().kids, outer, ctes);
+            return;
+        }
+        if (!isWordAt(b, 0, QLatin1String("SELECT")))
+            return;
+        qsizetype from = 1;
+        while (from < qsizetype(b.size()) && !isWord(b[from], QLatin1String("FROM")))
+            ++from;
+        qsizetype fromEnd = from;
+        while (fromEnd < qsizetype(b.size())
+               && !(isWord(b[fromEnd], QLatin1String("WHERE")) || isWord(b[fromEnd], QLatin1String("GROUP"))
+                    || isWord(b[fromEnd], QLatin1String("HAVING")) || isWord(b[fromEnd], QLatin1String("ORDER"))
+                    || isWord(b[fromEnd], QLatin1String("CONNECT")) || isWord(b[fromEnd], QLatin1String("START"))))
+            ++fromEnd;
+        std::vector<Source> scope = from < qsizetype(b.size()) ? sources(b, from + 1, ctes) : std::vector<Source>();
+        scope.insert(scope.end(), outer.begin(), outer.end());
+        walk(b, scope, ctes, from, fromEnd, outer);
+    }
+
+    static bool startsSelect(const Seq &kids)
+    {
+        return isWordAt(kids, 0, QLatin1String("SELECT")) || isWordAt(kids, 0, QLatin1String("WITH"));
+    }
+
+    // One level of an expression (or of a whole branch, with its FROM clause at
+    // [fromBegin, fromEnd)): sub-selects, comparisons and arithmetic.
+    void walk(Seq &e, const std::vector<Source> &scope, const Ctes &ctes, qsizetype fromBegin, qsizetype fromEnd,
+              const std::vector<Source> &outer)
+    {
+        for (qsizetype i = 0; i < qsizetype(e.size()); ++i) {
+            Node &n = e[i];
+            if (!n.group)
+                continue;
+            const bool inFrom = i > fromBegin && i < fromEnd;
+            if (!startsSelect(n.kids)) {
+                walk(n.kids, scope, ctes, -1, -1, outer);
+                continue;
+            }
+            if (inFrom) {
+                convert(n.kids, outer, ctes);   // a source sees the outer query only
+                continue;
+            }
+            convert(n.kids, scope, ctes);
+            static const char *const setWords[] = {"IN", "EXISTS", "ANY", "ALL", "SOME", "FROM", "JOIN", "AS"};
+            bool scalar = true;
+            for (const char *w : setWords)
+                scalar = scalar && !isWordAt(e, i - 1, QLatin1String(w));
+            if (scalar)
+                n.kids = singleRow(std::move(n.kids));
+        }
+        comparisons(e, scope);
+        textInArithmetic(e, scope);
+    }
+
+    // (WITH ORA_Q (C) AS (sub-select) SELECT ORA_SINGLE_ROW(C) FROM ORA_Q)
+    static Seq singleRow(Seq sub)
+    {
+        const Node c = word(QStringLiteral("C"));
+        return {word(QStringLiteral("WITH")), word(QStringLiteral("ORA_Q")), groupOf({c}), word(QStringLiteral("AS")),
+                groupOf(std::move(sub)), word(QStringLiteral("SELECT")), word(QStringLiteral("ORA_SINGLE_ROW")),
+                groupOf({c}), word(QStringLiteral("FROM")), word(QStringLiteral("ORA_Q"))};
+    }
+
+    static bool isComparison(const Node &n)
+    {
+        if (n.group || n.tok.kind != TokenKind::Punct)
+            return false;
+        const QString &t = n.tok.text;
+        return t == u"=" || t == u"<>" || t == u"<" || t == u">" || t == u"<=" || t == u">=";
+    }
+
+    // Where the operand of a comparison ends, reading from `at` in direction `dir`.
+    static qsizetype comparandEdge(const Seq &e, qsizetype at, int dir)
+    {
+        qsizetype p = at;
+        while (p >= 0 && p < qsizetype(e.size())) {
+            const Node &n = e[p];
+            if (dir > 0 && isWord(n, QLatin1String("CASE"))) {
+                p = matchingEnd(e, p) + 1;
+                continue;
+            }
+            if (dir < 0 && isWord(n, QLatin1String("END"))) {
+                p = matchingCase(e, p) - 1;
+                continue;
+            }
+            if (isPunct(n, QLatin1String(",")) || isComparison(n) || isPunct(n, QLatin1String(";"))
+                || (isKeyword(n) && !isWord(n, QLatin1String("NULL"))))
+                break;
+            p += dir;
+        }
+        return p;
+    }
+
+    static void wrapToNumber(Seq &e, qsizetype b, qsizetype end)
+    {
+        Seq inner(e.begin() + b, e.begin() + end);
+        e.erase(e.begin() + b, e.begin() + end);
+        e.insert(e.begin() + b, {word(QStringLiteral("TO_NUMBER")), groupOf(std::move(inner))});
+    }
+
+    // A text compared with a number is read as a number, as Oracle does.
+    void comparisons(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 0; i < qsizetype(e.size()); ++i) {
+            if (!isComparison(e[i]))
+                continue;
+            try {
+                const qsizetype lb = comparandEdge(e, i - 1, -1) + 1;
+                const qsizetype re = comparandEdge(e, i + 1, 1);
+                if (lb >= i || re <= i + 1)
+                    continue;
+                const Family l = familyOf(kindOf(Seq(e.begin() + lb, e.begin() + i), scope));
+                const Family r = familyOf(kindOf(Seq(e.begin() + i + 1, e.begin() + re), scope));
+                if (l == Family::Text && r == Family::Number) {
+                    wrapToNumber(e, lb, i);
+                    i = lb + 2;
+                } else if (l == Family::Number && r == Family::Text) {
+                    wrapToNumber(e, i + 1, re);
+                }
+            } catch (const DbError &) {
+                // an expression we do not read: left as SQLite reads it
+            }
+        }
+    }
+
+    // Text in arithmetic is read as a number: '1a' + 1 raises ORA-01722.
+    void textInArithmetic(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 1; i < qsizetype(e.size()); ++i) {
+            const Node &op = e[i];
+            const bool arith = isPunct(op, QLatin1String("+")) || isPunct(op, QLatin1String("-"))
+                               || isPunct(op, QLatin1String("*")) || isPunct(op, QLatin1String("/"));
+            if (!arith || !endsOperand(e[i - 1]))
+                continue;
+            try {
+                const qsizetype re = Rewriter::operandEnd(e, i + 1, QLatin1String("+"));
+                if (familyOf(kindOf(Seq(e.begin() + i + 1, e.begin() + re), scope)) == Family::Text
+                    && !isPunct(e[i + 1], QLatin1String("-")) && !isPunct(e[i + 1], QLatin1String("+")))
+                    wrapToNumber(e, i + 1, re);
+                const qsizetype lb = Rewriter::operandStart(e, i);
+                if (familyOf(kindOf(Seq(e.begin() + lb, e.begin() + i), scope)) == Family::Text
+                    && !isPunct(e[lb], QLatin1String("-")) && !isPunct(e[lb], QLatin1String("+"))) {
+                    wrapToNumber(e, lb, i);
+                    i = lb + 2;
+                }
+            } catch (const DbError &) {
+            }
+        }
+    }
+
     void expandStar(const std::vector<Source> &scope, const QString &qualifier, SelectInfo &info)
     {
         for (const Source &src : scope) {
@@ -702,7 +998,7 @@ private:
                          "ORA_CONCAT", "REPLACE", "INITCAP", "USER"}))
             return ValueKind::Text;
         if (isOneOf(fn, {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "SIGN", "FLOOR",
-                         "CEIL", "POWER", "SQRT"}))
+                         "CEIL", "POWER", "SQRT", "ORA_DIVISOR"}))
             return ValueKind::Number;
         if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
             && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))
@@ -715,7 +1011,7 @@ private:
                 return k;   // TRUNC(:P) of a date or of a number
             return k == ValueKind::Date || k == ValueKind::DateTime ? ValueKind::Date : ValueKind::Number;
         }
-        if (isOneOf(fn, {"MIN", "MAX", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "GREATEST", "LEAST"}))
+        if (isOneOf(fn, {"MIN", "MAX", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "GREATEST", "LEAST", "ORA_SINGLE_ROW"}))
             return kindOf(args[0], scope);
         // Oracle gives NVL and COALESCE the type of the first argument.
         if (isOneOf(fn, {"NVL", "COALESCE"}))
@@ -923,6 +1219,8 @@ AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool w
     Rewriter(catalog).rewrite(s);
     if (isWord(s.front(), QLatin1String("DELETE")) && !isWordAt(s, 1, QLatin1String("FROM")))
         s.insert(s.begin() + 1, word(QStringLiteral("FROM")));
+    if (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))
+        Typer(catalog).convert(s);
     AdaptedStatement st = Emitter(sysdateSlot).statement(s);
     if (withKinds && (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))) {
         const SelectInfo info = Typer(catalog).select(s);

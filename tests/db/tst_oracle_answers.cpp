@@ -94,6 +94,29 @@ void TestOracleAnswers::answers_data()
         u"SELECT MAX(S) FROM (SELECT SUM(X) OVER (ORDER BY X ROWS 1 PRECEDING) S FROM "
         "(SELECT 0.1 X FROM DUAL UNION ALL SELECT 0.2 FROM DUAL UNION ALL SELECT 0.25 FROM DUAL))"_s,
         u"0.45"_s);
+
+    // errors where Oracle raises them, with the ORA number
+    row("division by zero", u"1 / 0"_s, u"ORA-01476"_s);
+    row("division by a zero column", u"SELECT 10 / X FROM (SELECT 0 X FROM DUAL)"_s, u"ORA-01476"_s);
+    row("division still exact", u"7 / 2"_s, u"3.5"_s);
+    row("sub-select of several rows", u"(SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL)"_s, u"ORA-01427"_s);
+    row("sub-select of one row", u"(SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL WHERE 1 = 0) + 1"_s, u"2"_s);
+    row("sub-select of no row", u"NVL((SELECT 1 FROM DUAL WHERE 1 = 0), 5)"_s, u"5"_s);
+    row("union of text and number", u"SELECT 'a' FROM DUAL UNION SELECT 1 FROM DUAL"_s, u"ORA-01790"_s);
+    row("union of text and date", u"SELECT 'a' FROM DUAL UNION ALL SELECT SYSDATE FROM DUAL"_s, u"ORA-01790"_s);
+    row("to_number of a non-number", u"TO_NUMBER('1a')"_s, u"ORA-01722"_s);
+    row("text in arithmetic", u"'1a' + 1"_s, u"ORA-01722"_s);
+    row("number text in arithmetic", u"'10' * 2 + 1"_s, u"21"_s);
+
+    // text against number compares as numbers
+    row("digits equal the number", u"CASE WHEN '010' = 10 THEN 'Y' ELSE 'N' END"_s, u"Y"_s);
+    row("text less than number", u"CASE WHEN '9' < 10 THEN 'Y' ELSE 'N' END"_s, u"Y"_s);
+    row("text column against a number", u"SELECT COUNT(*) FROM (SELECT '010' C FROM DUAL) WHERE C = 10"_s, u"1"_s);
+    row("non-number column against a number", u"SELECT COUNT(*) FROM KELDA_MAT.CAMARA C WHERE C.DESCRICAO = 1"_s, u"ORA-01722"_s);
+    row("decode compares as its first search", u"DECODE(1, '01', 'text', 'number')"_s, u"number"_s);
+    row("decode converts to its first search", u"DECODE('01', 1, 'number', 'text')"_s, u"number"_s);
+    row("decode result as the first result", u"DECODE(2, 1, 10, '3') + 1"_s, u"4"_s);
+    row("decode result not a number", u"DECODE(2, 1, 10, 'x')"_s, u"ORA-01722"_s);
 }
 
 void TestOracleAnswers::answers()
