@@ -165,6 +165,11 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_value(ctx, chosen);
 }
 
+void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultValue(ctx, isNullish(argv[0]) ? argv[2] : argv[1]);
+}
+
 // The divisor of every "/" of a statement: Oracle raises an error where SQLite gives NULL.
 void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -180,6 +185,141 @@ void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_value(ctx, argv[0]);
     else
         resultNumber(ctx, *n);
+}
+
+// GREATEST and LEAST: NULL when any argument is; compared as the first argument's type
+// (numbers, or text by its characters), the others converted to it.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNullish(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (isNumeric(argv[0])) {
+        int best = 0;
+        double bestValue = 0;
+        for (int i = 0; i < argc; ++i) {
+            bool bad = false;
+            const auto n = numberOf(argv[i], stateOf(ctx).nls, &bad);
+            if (bad) {
+                sqlite3_result_error(ctx, invalidNumber, -1);
+                return;
+            }
+            if (i == 0 || (greatest ? *n > bestValue : *n < bestValue)) {
+                best = i;
+                bestValue = *n;
+            }
+        }
+        if (isNumeric(argv[best]))
+            sqlite3_result_value(ctx, argv[best]);
+        else
+            resultNumber(ctx, bestValue);
+        return;
+    }
+    QString best;
+    for (int i = 0; i < argc; ++i) {
+        const QString t = *textOf(argv[i]);
+        if (i == 0 || (greatest ? t > best : t < best))
+            best = t;
+    }
+    resultText(ctx, best);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, true);
+}
+
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, false);
+}
+
+// Date arguments of the month built-ins: a day count, and its time of day kept apart.
+struct DayAndTime
+{
+    QDate date;
+    double time = 0;
+};
+
+std::optional<DayAndTime> dateArg(sqlite3_context *ctx, sqlite3_value *v)
+{
+    ConnectionState &st = stateOf(ctx);
+    double days = 0;
+    if (isNullish(v))
+        return std::nullopt;
+    if (isNumeric(v)) {
+        days = sqlite3_value_double(v);
+    } else {
+        QString error;
+        const auto d = parseDate(rawText(v), st.nlsDateFormat, statementClock(st), &error);
+        if (!d) {
+            sqlite3_result_error(ctx, error.toUtf8().constData(), -1);
+            return std::nullopt;
+        }
+        days = *d;
+    }
+    const double whole = std::floor(days);
+    return DayAndTime{fromDayCount(whole).date(), days - whole};
+}
+
+bool isLastDay(const QDate &d)
+{
+    return d.day() == d.daysInMonth();
+}
+
+// ADD_MONTHS keeps the end of the month: the last day of February plus one month is 31 March.
+void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    bool bad = false;
+    const auto n = numberOf(argv[1], stateOf(ctx).nls, &bad);
+    if (bad) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    const auto d = dateArg(ctx, argv[0]);
+    if (!d || !n) {
+        if (!d && !isNullish(argv[0]))
+            return;   // the error is set
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate first = QDate(d->date.year(), d->date.month(), 1).addMonths(int(std::trunc(*n)));
+    const int day = isLastDay(d->date) ? first.daysInMonth() : std::min(d->date.day(), first.daysInMonth());
+    resultNumber(ctx, toDayCount(QDate(first.year(), first.month(), day)) + d->time);
+}
+
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto d = dateArg(ctx, argv[0]);
+    if (!d) {
+        if (isNullish(argv[0]))
+            sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, toDayCount(QDate(d->date.year(), d->date.month(), d->date.daysInMonth())) + d->time);
+}
+
+// Whole months when the days of the month agree or both are month ends; otherwise the
+// rest counts in 31-day months, time of day included.
+void fnMonthsBetween(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto a = dateArg(ctx, argv[0]);
+    const auto b = a ? dateArg(ctx, argv[1]) : std::nullopt;
+    if (!a || !b) {
+        if (isNullish(argv[0]) || isNullish(argv[1]))
+            sqlite3_result_null(ctx);
+        return;
+    }
+    const int months = (a->date.year() - b->date.year()) * 12 + a->date.month() - b->date.month();
+    if (a->date.day() == b->date.day() || (isLastDay(a->date) && isLastDay(b->date))) {
+        sqlite3_result_int64(ctx, months);
+        return;
+    }
+    const double rest = (a->date.day() + a->time - b->date.day() - b->time) / 31.0;
+    resultNumber(ctx, decimalValue(months + rest));
 }
 
 // The value of a scalar sub-select: Oracle raises an error when it returns several rows.
@@ -899,7 +1039,10 @@ const Builtin builtins[] = {
     {"MOD", 2, fnMod, true},            {"REPLACE", 2, fnReplace, true},
     {"REPLACE", 3, fnReplace, true},    {"INITCAP", 1, fnInitcap, true},
     {"ROUND", 1, fnRoundNumber, true},  {"ROUND", 2, fnRoundNumber, true},
-    {"ORA_DIVISOR", 1, fnDivisor, true},
+    {"ORA_DIVISOR", 1, fnDivisor, true}, {"NVL2", 3, fnNvl2, true},
+    {"GREATEST", -1, fnGreatest, true}, {"LEAST", -1, fnLeast, true},
+    {"CONCAT", 2, fnConcat, true},      {"ADD_MONTHS", 2, fnAddMonths, false},
+    {"LAST_DAY", 1, fnLastDay, false},  {"MONTHS_BETWEEN", 2, fnMonthsBetween, false},
 };
 
 int traceHook(unsigned, void *state, void *, void *)

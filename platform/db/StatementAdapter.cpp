@@ -208,6 +208,8 @@ public:
             rewrite(n.kids);
         }
         names(s);
+        trims(s);
+        rownum(s);
         concatenations(s);
         divisions(s);
         orderBy(s);
@@ -254,6 +256,109 @@ private:
                 dateLiteral(s, i, up == u"TIMESTAMP");
             }
         }
+    }
+
+    // TRIM([LEADING | TRAILING | BOTH] [c] FROM s) as LTRIM, RTRIM or TRIM of s and c.
+    static void trims(Seq &s)
+    {
+        for (qsizetype i = 0; i + 1 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("TRIM")) || !s[i + 1].group)
+                continue;
+            Seq &kids = s[i + 1].kids;
+            const auto from = std::find_if(kids.begin(), kids.end(),
+                                           [](const Node &n) { return isWord(n, QLatin1String("FROM")); });
+            if (from == kids.end())
+                continue;
+            Seq spec(kids.begin(), from);
+            Seq text(from + 1, kids.end());
+            QString fn = QStringLiteral("TRIM");
+            if (!spec.empty() && isWord(spec.front(), QLatin1String("LEADING")))
+                fn = QStringLiteral("LTRIM");
+            else if (!spec.empty() && isWord(spec.front(), QLatin1String("TRAILING")))
+                fn = QStringLiteral("RTRIM");
+            if (!spec.empty() && (fn != u"TRIM" || isWord(spec.front(), QLatin1String("BOTH"))))
+                spec.erase(spec.begin());
+            if (spec.size() == 1 && spec.front().tok.kind == TokenKind::String && spec.front().tok.text.size() != 1)
+                fail(QStringLiteral("ORA-30001: trim set should have only one character"));
+            if (!spec.empty()) {
+                text.push_back(punct(QStringLiteral(",")));
+                text.insert(text.end(), spec.begin(), spec.end());
+            }
+            s[i].tok.text = fn;
+            kids = std::move(text);
+        }
+    }
+
+    // "ROWNUM <= n", "ROWNUM < n" and "ROWNUM = 1" as a condition of a plain SELECT's
+    // WHERE become a LIMIT; where rows are grouped or counted the limit would apply to
+    // the groups, so those stay an error.
+    static void rownum(Seq &s)
+    {
+        qsizetype where = -1;
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i)
+            if (isWord(s[i], QLatin1String("WHERE")))
+                where = i;
+        bool mentioned = false;
+        for (const Node &n : s)
+            mentioned = mentioned || isWord(n, QLatin1String("ROWNUM"));
+        if (!mentioned)
+            return;
+        const auto unsupported = [] {
+            fail(QStringLiteral("ROWNUM is supported as \"ROWNUM <= n\", \"ROWNUM < n\" or \"ROWNUM = 1\" in the "
+                                "WHERE clause of a plain SELECT; select from a sub-select that holds it"));
+        };
+        if (where < 0 || !isWordAt(s, 0, QLatin1String("SELECT")))
+            unsupported();
+        qsizetype end = where + 1;
+        while (end < qsizetype(s.size())
+               && !(isWord(s[end], QLatin1String("GROUP")) || isWord(s[end], QLatin1String("ORDER"))
+                    || isWord(s[end], QLatin1String("HAVING")) || isWord(s[end], QLatin1String("UNION"))
+                    || isWord(s[end], QLatin1String("INTERSECT")) || isWord(s[end], QLatin1String("MINUS"))
+                    || isWord(s[end], QLatin1String("EXCEPT")) || isPunct(s[end], QLatin1String(";"))))
+            ++end;
+        if (end < qsizetype(s.size()) && !isWord(s[end], QLatin1String("ORDER")))
+            unsupported();
+        static const char *const aggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "DISTINCT", "UNIQUE"};
+        for (qsizetype i = 0; i < where; ++i)
+            for (const char *a : aggregates)
+                if (isWord(s[i], QLatin1String(a)))
+                    unsupported();
+        qsizetype at = -1;
+        for (qsizetype i = where + 1; i < end; ++i) {
+            if (isWord(s[i], QLatin1String("OR")))
+                unsupported();
+            if (isWord(s[i], QLatin1String("ROWNUM")))
+                at = i;
+        }
+        if (at < 0 || at + 2 >= end || s[at + 2].group || s[at + 2].tok.kind != TokenKind::Number
+            || !(isWordAt(s, at - 1, QLatin1String("WHERE")) || isWordAt(s, at - 1, QLatin1String("AND")))
+            || !(at + 3 == end || isWordAt(s, at + 3, QLatin1String("AND"))))
+            unsupported();
+        const QString op = s[at + 1].tok.text;
+        const double n = s[at + 2].tok.text.toDouble();
+        qint64 limit = 0;
+        if (op == u"<=")
+            limit = qint64(std::floor(n));
+        else if (op == u"<")
+            limit = qint64(std::ceil(n)) - 1;
+        else if (op == u"=")
+            limit = n == 1 ? 1 : 0;
+        else
+            unsupported();
+        // drop the condition with its AND, or the whole WHERE when it stood alone
+        if (isWordAt(s, at + 3, QLatin1String("AND")))
+            s.erase(s.begin() + at, s.begin() + at + 4);
+        else if (isWordAt(s, at - 1, QLatin1String("AND")))
+            s.erase(s.begin() + at - 1, s.begin() + at + 3);
+        else
+            s.erase(s.begin() + at - 1, s.begin() + at + 3);
+        Node count;
+        count.tok.kind = TokenKind::Number;
+        count.tok.text = QString::number(std::max<qint64>(limit, 0));
+        qsizetype tail = qsizetype(s.size());
+        if (tail > 0 && isPunct(s[tail - 1], QLatin1String(";")))
+            --tail;
+        s.insert(s.begin() + tail, {word(QStringLiteral("LIMIT")), count});
     }
 
     static QString partName(const Node &n)
@@ -995,10 +1100,10 @@ private:
         if (isOneOf(fn, {"SYSDATE"}))
             return ValueKind::DateTime;
         if (isOneOf(fn, {"TO_CHAR", "LPAD", "RPAD", "SUBSTR", "TRIM", "LTRIM", "RTRIM", "UPPER", "LOWER",
-                         "ORA_CONCAT", "REPLACE", "INITCAP", "USER"}))
+                         "ORA_CONCAT", "CONCAT", "REPLACE", "INITCAP", "USER"}))
             return ValueKind::Text;
         if (isOneOf(fn, {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "SIGN", "FLOOR",
-                         "CEIL", "POWER", "SQRT", "ORA_DIVISOR"}))
+                         "CEIL", "POWER", "SQRT", "MONTHS_BETWEEN", "ORA_DIVISOR"}))
             return ValueKind::Number;
         if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
             && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))
@@ -1016,6 +1121,8 @@ private:
         // Oracle gives NVL and COALESCE the type of the first argument.
         if (isOneOf(fn, {"NVL", "COALESCE"}))
             return firstKind(args, scope);
+        if (fn == u"NVL2")
+            return firstKind(std::vector<Seq>(args.begin() + 1, args.end()), scope);
         if (fn == u"DECODE") {
             std::vector<Seq> results;
             for (size_t r = 2; r < args.size(); r += 2)

@@ -117,6 +117,34 @@ void TestOracleAnswers::answers_data()
     row("decode converts to its first search", u"DECODE('01', 1, 'number', 'text')"_s, u"number"_s);
     row("decode result as the first result", u"DECODE(2, 1, 10, '3') + 1"_s, u"4"_s);
     row("decode result not a number", u"DECODE(2, 1, 10, 'x')"_s, u"ORA-01722"_s);
+
+    // built-ins a DBA expects
+    row("greatest of numbers", u"GREATEST(1, 3, 2)"_s, u"3"_s);
+    row("greatest converts to the first's type", u"GREATEST(2, '10')"_s, u"10"_s);
+    row("greatest of text", u"GREATEST('2', 10)"_s, u"2"_s);
+    row("least with a null", u"NVL(TO_CHAR(LEAST(2, NULL)), 'null')"_s, u"null"_s);
+    row("least of text", u"LEAST('b', 'abc')"_s, u"abc"_s);
+    row("concat with a null", u"CONCAT('a', NULL)"_s, u"a"_s);
+    row("concat of numbers", u"CONCAT(1, 2.50)"_s, u"12.5"_s);
+    row("trim leading", u"TRIM(LEADING '0' FROM '00120')"_s, u"120"_s);
+    row("trim trailing", u"TRIM(TRAILING 'x' FROM 'axx')"_s, u"a"_s);
+    row("trim both", u"'[' || TRIM(BOTH FROM '  a  ') || ']'"_s, u"[a]"_s);
+    row("trim set of two", u"TRIM(LEADING 'ab' FROM 'abc')"_s, u"ORA-30001"_s);
+    row("initcap", u"INITCAP('joão da SILVA-costa')"_s, u"João Da Silva-Costa"_s);
+    row("nvl2 of null", u"NVL2(NULL, 'a', 'b')"_s, u"b"_s);
+    row("nvl2 of a value", u"NVL2(0, 'a', 'b')"_s, u"a"_s);
+    row("rownum <=", u"SELECT COUNT(*) FROM (SELECT ID FROM KELDA.V_POSICAO_ETIQUETA WHERE ROWNUM <= 5)"_s, u"5"_s);
+    row("rownum <", u"SELECT COUNT(*) FROM (SELECT ID FROM KELDA.V_POSICAO_ETIQUETA WHERE TIPO = 'E' AND ROWNUM < 5)"_s,
+        u"4"_s);
+    row("rownum = 1", u"SELECT COUNT(*) FROM (SELECT ID FROM KELDA.V_POSICAO_ETIQUETA WHERE ROWNUM = 1 AND TIPO = 'G')"_s,
+        u"1"_s);
+    row("rownum = 2", u"SELECT COUNT(*) FROM (SELECT ID FROM KELDA.V_POSICAO_ETIQUETA WHERE ROWNUM = 2)"_s, u"0"_s);
+    row("months between month ends", u"MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29')"_s, u"1"_s);
+    row("months between in 31sts", u"ROUND(MONTHS_BETWEEN(DATE '2024-02-15', DATE '2024-01-01'), 4)"_s, u"1.4516"_s);
+    row("months between backwards", u"MONTHS_BETWEEN(DATE '2024-01-15', DATE '2024-03-15')"_s, u"-2"_s);
+    row("to_date with time", u"TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI')"_s, u"15/03/2024 14:30:00"_s);
+    row("to_date of a bad day", u"TO_DATE('31/02/2024', 'DD/MM/YYYY')"_s, u"ORA-01839"_s);
+
 }
 
 void TestOracleAnswers::answers()
