@@ -22,6 +22,7 @@ struct Node
     Token tok;
     std::vector<Node> kids;   // content of a parenthesised group
     bool group = false;
+    ValueKind literalKind = ValueKind::None;   // a DATE literal stays a date once it is a day count
 };
 using Seq = std::vector<Node>;
 
@@ -411,6 +412,7 @@ private:
         Node n;
         n.tok.kind = TokenKind::Number;
         n.tok.text = QString::number(plantdb::toDayCount(dt), 'g', 17);
+        n.literalKind = timestamp ? ValueKind::DateTime : ValueKind::Date;
         s.erase(s.begin() + i + 1);
         s[i] = std::move(n);
     }
@@ -677,6 +679,16 @@ public:
                 alias = expr.back().tok.text.toUpper();
             info.names << alias;
             info.kinds.push_back(kindOf(expr, scope));
+        }
+        // A column that the first branch of a UNION leaves open (a NULL) takes the kind
+        // of the next branch that tells it: dates stay dates.
+        for (const Seq &branch : laterBranches(s, from)) {
+            if (std::find(info.kinds.begin(), info.kinds.end(), ValueKind::None) == info.kinds.end())
+                break;
+            const SelectInfo next = branchInfo(branch, ctes);
+            for (size_t c = 0; c < info.kinds.size() && c < next.kinds.size(); ++c)
+                if (info.kinds[c] == ValueKind::None)
+                    info.kinds[c] = next.kinds[c];
         }
         return info;
     }
@@ -1070,6 +1082,8 @@ private:
                 }
                 return kindOf(n.kids, scope);
             }
+            if (n.literalKind != ValueKind::None)
+                return n.literalKind;
             switch (n.tok.kind) {
             case TokenKind::Sysdate:
                 return ValueKind::DateTime;
@@ -1145,9 +1159,14 @@ private:
                 part.push_back(n);
                 continue;
             }
-            if (isWord(n, QLatin1String("END")) && --depth > 0) {
-                part.push_back(n);
-                continue;
+            if (isWord(n, QLatin1String("END"))) {
+                if (--depth > 0) {
+                    part.push_back(n);
+                    continue;
+                }
+                if (collecting)
+                    results.push_back(part);   // the last THEN or the ELSE
+                break;
             }
             if (depth == 1 && (isWord(n, QLatin1String("WHEN")) || isWord(n, QLatin1String("ELSE"))
                                || isWord(n, QLatin1String("THEN")) || isWord(n, QLatin1String("END")))) {

@@ -145,6 +145,27 @@ void TestOracleAnswers::answers_data()
     row("to_date with time", u"TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI')"_s, u"15/03/2024 14:30:00"_s);
     row("to_date of a bad day", u"TO_DATE('31/02/2024', 'DD/MM/YYYY')"_s, u"ORA-01839"_s);
 
+    // dates stay dates
+    row("add_months keeps the month end", u"ADD_MONTHS(DATE '2024-02-29', 1)"_s, u"31/03/2024"_s);
+    row("add_months to a shorter month", u"ADD_MONTHS(DATE '2024-01-31', 1)"_s, u"29/02/2024"_s);
+    row("add_months backwards", u"ADD_MONTHS(DATE '2024-03-31', -13)"_s, u"28/02/2023"_s);
+    row("add_months keeps the time", u"ADD_MONTHS(TO_DATE('15/01/2024 08:00', 'DD/MM/YYYY HH24:MI'), 1)"_s,
+        u"15/02/2024 08:00:00"_s);
+    row("last_day", u"LAST_DAY(DATE '2023-02-10')"_s, u"28/02/2023"_s);
+    row("date literal", u"DATE '2024-05-01'"_s, u"01/05/2024"_s);
+    row("date plus days", u"DATE '2024-05-01' + 1"_s, u"02/05/2024"_s);
+    row("case", u"CASE WHEN 1 = 0 THEN NULL ELSE DATE '2024-05-01' END"_s, u"01/05/2024"_s);
+    row("decode", u"DECODE(1, 1, DATE '2024-05-01')"_s, u"01/05/2024"_s);
+    row("nvl", u"NVL(NULL, DATE '2024-05-01')"_s, u"01/05/2024"_s);
+    row("nvl2", u"NVL2(1, DATE '2024-05-01', NULL)"_s, u"01/05/2024"_s);
+    row("greatest", u"GREATEST(DATE '2024-01-01', DATE '2024-02-01')"_s, u"01/02/2024"_s);
+    row("trunc to the month", u"TRUNC(DATE '2024-05-17', 'MM')"_s, u"01/05/2024"_s);
+    row("max in a sub-select", u"(SELECT MAX(D) FROM (SELECT DATE '2024-05-01' D FROM DUAL))"_s, u"01/05/2024"_s);
+    row("max of a column", u"SELECT MAX(TRUNC(V.DATA_PRODUCAO)) FROM KELDA.V_POSICAO_ETIQUETA V"_s, u"14/06/2024"_s);
+    row("union after a null", u"SELECT NULL D FROM DUAL UNION ALL SELECT DATE '2024-05-01' FROM DUAL ORDER BY 1"_s,
+        u"01/05/2024"_s);   // the NULL row sorts last and prints empty
+    row("rounded to the day", u"ROUND(TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI'))"_s, u"16/03/2024"_s);
+
 }
 
 void TestOracleAnswers::answers()
