@@ -132,6 +132,14 @@ bool isName(const Node &n)
         && ((n.tok.kind == TokenKind::Word && !isKeyword(n)) || n.tok.kind == TokenKind::QuotedIdent);
 }
 
+bool isOneOf(const QString &up, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (up == QLatin1String(n))
+            return true;
+    return false;
+}
+
 Seq buildTree(const std::vector<Token> &tokens)
 {
     std::vector<Seq> stack(1);
@@ -200,12 +208,13 @@ public:
 
     void rewrite(Seq &s)
     {
+        outerJoin(s);
         for (Node &n : s) {
             if (!n.group)
                 continue;
-            if (n.kids.size() == 1 && isPunct(n.kids.front(), QLatin1String("+")))
-                fail(QStringLiteral("Outer joins written with (+) are not supported: write the join "
-                                    "as LEFT JOIN ... ON"));
+            if (isOuterMark(n))
+                fail(QStringLiteral("Outer joins written with (+) are supported between two tables of one FROM "
+                                    "whose WHERE joins conditions with AND only: write the join as LEFT JOIN ... ON"));
             rewrite(n.kids);
         }
         names(s);
@@ -257,6 +266,106 @@ private:
                 dateLiteral(s, i, up == u"TIMESTAMP");
             }
         }
+    }
+
+    static bool isOuterMark(const Node &n)
+    {
+        return n.group && n.kids.size() == 1 && isPunct(n.kids.front(), QLatin1String("+"));
+    }
+
+    // Oracle's "FROM A a, B b WHERE a.x = b.x (+) AND ..." as "FROM A a LEFT JOIN B b
+    // ON a.x = b.x WHERE ...": two tables, conditions joined by AND, every (+) on columns
+    // of the same table. Anything else keeps its (+) and is refused in rewrite().
+    static void outerJoin(Seq &s)
+    {
+        const auto levelHas = [&](qsizetype from, qsizetype to, auto pred) {
+            for (qsizetype i = from; i < to; ++i)
+                if (pred(s[i]))
+                    return true;
+            return false;
+        };
+        if (!levelHas(0, qsizetype(s.size()), isOuterMark) || !isWordAt(s, 0, QLatin1String("SELECT")))
+            return;
+        qsizetype from = -1, where = -1, end = qsizetype(s.size());
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            if (from < 0 && isWord(s[i], QLatin1String("FROM")))
+                from = i;
+            else if (from >= 0 && where < 0 && isWord(s[i], QLatin1String("WHERE")))
+                where = i;
+            else if (where >= 0 && !s[i].group && s[i].tok.kind == TokenKind::Word
+                     && isOneOf(s[i].tok.text.toUpper(), {"GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS",
+                                                          "EXCEPT", "CONNECT", "START"})) {
+                end = i;
+                break;
+            }
+        }
+        if (from < 0 || where < 0 || levelHas(0, where, isOuterMark))
+            return;
+        // the two tables: NAME[.NAME] [AS] [ALIAS]
+        std::vector<Seq> tables(1);
+        for (qsizetype i = from + 1; i < where; ++i) {
+            if (isPunct(s[i], QLatin1String(",")))
+                tables.emplace_back();
+            else if (s[i].group || (s[i].tok.kind != TokenKind::Punct && !isName(s[i]) && !isWord(s[i], QLatin1String("AS"))))
+                return;
+            else
+                tables.back().push_back(s[i]);
+        }
+        if (tables.size() != 2)
+            return;
+        auto aliasOf = [](const Seq &t) {
+            return t.empty() ? QString() : t.back().tok.text.toUpper();
+        };
+        // the conditions, split at AND
+        if (levelHas(where + 1, end, [](const Node &n) {
+                return isWord(n, QLatin1String("OR")) || isWord(n, QLatin1String("BETWEEN"));
+            }))
+            return;
+        std::vector<Seq> conditions(1);
+        for (qsizetype i = where + 1; i < end; ++i) {
+            if (isWord(s[i], QLatin1String("AND")))
+                conditions.emplace_back();
+            else
+                conditions.back().push_back(s[i]);
+        }
+        QString optional;
+        Seq on, rest;
+        for (Seq &c : conditions) {
+            bool marked = false;
+            for (qsizetype i = 0; i < qsizetype(c.size()); ++i) {
+                if (!isOuterMark(c[i]))
+                    continue;
+                if (i < 3 || !isPunct(c[i - 2], QLatin1String(".")) || !isName(c[i - 3]))
+                    return;
+                const QString q = c[i - 3].tok.text.toUpper();
+                if (!optional.isEmpty() && q != optional)
+                    return;
+                optional = q;
+                c.erase(c.begin() + i);
+                --i;
+                marked = true;
+            }
+            Seq &to = marked ? on : rest;
+            if (!to.empty())
+                to.push_back(word(QStringLiteral("AND")));
+            to.insert(to.end(), c.begin(), c.end());
+        }
+        int opt = aliasOf(tables[1]) == optional ? 1 : aliasOf(tables[0]) == optional ? 0 : -1;
+        if (opt < 0 || on.empty())
+            return;
+        Seq out(s.begin(), s.begin() + from + 1);
+        out.insert(out.end(), tables[1 - opt].begin(), tables[1 - opt].end());
+        out.push_back(word(QStringLiteral("LEFT")));
+        out.push_back(word(QStringLiteral("JOIN")));
+        out.insert(out.end(), tables[opt].begin(), tables[opt].end());
+        out.push_back(word(QStringLiteral("ON")));
+        out.insert(out.end(), on.begin(), on.end());
+        if (!rest.empty()) {
+            out.push_back(word(QStringLiteral("WHERE")));
+            out.insert(out.end(), rest.begin(), rest.end());
+        }
+        out.insert(out.end(), s.begin() + end, s.end());
+        s = std::move(out);
     }
 
     // TRIM([LEADING | TRAILING | BOTH] [c] FROM s) as LTRIM, RTRIM or TRIM of s and c.
@@ -601,14 +710,6 @@ struct Source
 };
 
 using Ctes = QHash<QString, std::shared_ptr<SelectInfo>>;
-
-bool isOneOf(const QString &up, std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (up == QLatin1String(n))
-            return true;
-    return false;
-}
 
 class Typer
 {

@@ -166,6 +166,16 @@ void TestOracleAnswers::answers_data()
         u"01/05/2024"_s);   // the NULL row sorts last and prints empty
     row("rounded to the day", u"ROUND(TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI'))"_s, u"16/03/2024"_s);
 
+    // Oracle's (+) between two tables: every warehouse stays, though no chamber matches
+    row("(+) on the second table",
+        u"SELECT COUNT(*) || '/' || COUNT(C.ID_CAMARA) FROM KELDA_MAT.ALMOXARIFADO A, KELDA_MAT.CAMARA C "
+        "WHERE A.CODIGO_ALMOXARIFADO = C.CODIGO_ALMOXARIFADO (+) AND C.ID_CAMARA (+) = -1 AND A.CODIGO_ALMOXARIFADO > 0"_s,
+        u"4/0"_s);
+    row("(+) on the first table",
+        u"SELECT COUNT(*) || '/' || COUNT(C.ID_CAMARA) FROM KELDA_MAT.CAMARA C, KELDA_MAT.ALMOXARIFADO A "
+        "WHERE C.CODIGO_ALMOXARIFADO (+) = A.CODIGO_ALMOXARIFADO AND C.ID_CAMARA (+) = -1"_s,
+        u"4/0"_s);
+
 }
 
 void TestOracleAnswers::answers()
