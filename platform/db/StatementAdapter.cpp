@@ -1231,7 +1231,10 @@ private:
                 return k;   // TRUNC(:P) of a date or of a number
             return k == ValueKind::Date || k == ValueKind::DateTime ? ValueKind::Date : ValueKind::Number;
         }
-        if (isOneOf(fn, {"MIN", "MAX", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "GREATEST", "LEAST", "ORA_SINGLE_ROW"}))
+        // The month built-ins always return a date, even of a text or a parameter.
+        if (isOneOf(fn, {"ADD_MONTHS", "LAST_DAY", "NEXT_DAY"}))
+            return kindOf(args[0], scope) == ValueKind::DateTime ? ValueKind::DateTime : ValueKind::Date;
+        if (isOneOf(fn, {"MIN", "MAX", "GREATEST", "LEAST", "ORA_SINGLE_ROW"}))
             return kindOf(args[0], scope);
         // Oracle gives NVL and COALESCE the type of the first argument.
         if (isOneOf(fn, {"NVL", "COALESCE"}))

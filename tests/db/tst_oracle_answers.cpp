@@ -152,6 +152,7 @@ void TestOracleAnswers::answers_data()
     row("add_months keeps the time", u"ADD_MONTHS(TO_DATE('15/01/2024 08:00', 'DD/MM/YYYY HH24:MI'), 1)"_s,
         u"15/02/2024 08:00:00"_s);
     row("last_day", u"LAST_DAY(DATE '2023-02-10')"_s, u"28/02/2023"_s);
+    row("last_day of a text", u"LAST_DAY('10-FEB-23')"_s, u"28/02/2023"_s);
     row("date literal", u"DATE '2024-05-01'"_s, u"01/05/2024"_s);
     row("date plus days", u"DATE '2024-05-01' + 1"_s, u"02/05/2024"_s);
     row("case", u"CASE WHEN 1 = 0 THEN NULL ELSE DATE '2024-05-01' END"_s, u"01/05/2024"_s);
