@@ -187,6 +187,15 @@ void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultNumber(ctx, *n);
 }
 
+// A computed number as the decimal it stands for, where a comparison needs it.
+void fnDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        resultNumber(ctx, decimalValue(sqlite3_value_double(argv[0])));
+    else
+        sqlite3_result_value(ctx, argv[0]);
+}
+
 // GREATEST and LEAST: NULL when any argument is; compared as the first argument's type
 // (numbers, or text by its characters), the others converted to it.
 void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
@@ -1039,7 +1048,7 @@ const Builtin builtins[] = {
     {"MOD", 2, fnMod, true},            {"REPLACE", 2, fnReplace, true},
     {"REPLACE", 3, fnReplace, true},    {"INITCAP", 1, fnInitcap, true},
     {"ROUND", 1, fnRoundNumber, true},  {"ROUND", 2, fnRoundNumber, true},
-    {"ORA_DIVISOR", 1, fnDivisor, true}, {"NVL2", 3, fnNvl2, true},
+    {"ORA_DIVISOR", 1, fnDivisor, true}, {"ORA_DECIMAL", 1, fnDecimal, true}, {"NVL2", 3, fnNvl2, true},
     {"GREATEST", -1, fnGreatest, true}, {"LEAST", -1, fnLeast, true},
     {"CONCAT", 2, fnConcat, true},      {"ADD_MONTHS", 2, fnAddMonths, false},
     {"LAST_DAY", 1, fnLastDay, false},  {"MONTHS_BETWEEN", 2, fnMonthsBetween, false},

@@ -973,8 +973,8 @@ private:
             if (scalar)
                 n.kids = singleRow(std::move(n.kids));
         }
-        comparisons(e, scope);
         textInArithmetic(e, scope);
+        comparisons(e, scope);
     }
 
     // (WITH ORA_Q (C) AS (sub-select) SELECT ORA_SINGLE_ROW(C) FROM ORA_Q)
@@ -1016,11 +1016,21 @@ private:
         return p;
     }
 
-    static void wrapToNumber(Seq &e, qsizetype b, qsizetype end)
+    static void wrapToNumber(Seq &e, qsizetype b, qsizetype end, const QString &fn = QStringLiteral("TO_NUMBER"))
     {
         Seq inner(e.begin() + b, e.begin() + end);
         e.erase(e.begin() + b, e.begin() + end);
-        e.insert(e.begin() + b, {word(QStringLiteral("TO_NUMBER")), groupOf(std::move(inner))});
+        e.insert(e.begin() + b, {word(fn), groupOf(std::move(inner))});
+    }
+
+    static bool hasArithmetic(const Seq &e, qsizetype b, qsizetype end)
+    {
+        for (qsizetype i = b + 1; i < end; ++i)
+            if ((isPunct(e[i], QLatin1String("+")) || isPunct(e[i], QLatin1String("-"))
+                 || isPunct(e[i], QLatin1String("*")) || isPunct(e[i], QLatin1String("/")))
+                && endsOperand(e[i - 1]))
+                return true;
+        return false;
     }
 
     // A text compared with a number is read as a number, as Oracle does.
@@ -1041,6 +1051,15 @@ private:
                     i = lb + 2;
                 } else if (l == Family::Number && r == Family::Text) {
                     wrapToNumber(e, i + 1, re);
+                } else if (l == Family::Number && r == Family::Number) {
+                    // Arithmetic compares by its decimal value: 0.1 + 0.2 = 0.3 holds.
+                    const QString decimal = QStringLiteral("ORA_DECIMAL");
+                    if (hasArithmetic(e, i + 1, re))
+                        wrapToNumber(e, i + 1, re, decimal);
+                    if (hasArithmetic(e, lb, i)) {
+                        wrapToNumber(e, lb, i, decimal);
+                        i = lb + 2;
+                    }
                 }
             } catch (const DbError &) {
                 // an expression we do not read: left as SQLite reads it
@@ -1218,7 +1237,7 @@ private:
                          "ORA_CONCAT", "CONCAT", "REPLACE", "INITCAP", "USER"}))
             return ValueKind::Text;
         if (isOneOf(fn, {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "SIGN", "FLOOR",
-                         "CEIL", "POWER", "SQRT", "MONTHS_BETWEEN", "ORA_DIVISOR"}))
+                         "CEIL", "POWER", "SQRT", "MONTHS_BETWEEN", "ORA_DIVISOR", "ORA_DECIMAL"}))
             return ValueKind::Number;
         if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
             && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))

@@ -84,6 +84,10 @@ void TestOracleAnswers::answers_data()
     row("mod of decimals", u"MOD(5.3, 2)"_s, u"1.3"_s);
     row("mod takes the dividend's sign", u"MOD(-11, 4)"_s, u"-3"_s);
     row("mod by zero", u"MOD(7.5, 0)"_s, u"7.5"_s);
+    row("sum of decimals compares as decimal", u"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differs' END"_s,
+        u"equal"_s);
+    row("product compares as decimal",
+        u"SELECT COUNT(*) FROM (SELECT 4.35 X FROM DUAL) WHERE X * 100 = 435 AND 435 <= X * 100"_s, u"1"_s);
     row("sum equals its decimal total",
         u"SELECT CASE WHEN SUM(X) = 0.6 THEN 'equal' ELSE 'differs' END FROM "
         "(SELECT 0.1 X FROM DUAL UNION ALL SELECT 0.2 FROM DUAL UNION ALL SELECT 0.3 FROM DUAL)"_s,
