@@ -1034,8 +1034,69 @@ private:
     }
 
     // A text compared with a number is read as a number, as Oracle does.
+    Family familyOfRange(const Seq &e, qsizetype b, qsizetype end, const std::vector<Source> &scope)
+    {
+        return familyOf(kindOf(Seq(e.begin() + b, e.begin() + end), scope));
+    }
+
+    // x [NOT] BETWEEN a AND b, x [NOT] IN (a, b, ...): a text beside numbers is read as a number.
+    void rangesAndLists(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 1; i < qsizetype(e.size()); ++i) {
+            const bool between = isWord(e[i], QLatin1String("BETWEEN"));
+            const bool in = isWord(e[i], QLatin1String("IN")) && isGroupAt(e, i + 1) && !startsSelect(e[i + 1].kids);
+            if (!between && !in)
+                continue;
+            try {
+                const qsizetype leftEnd = isWordAt(e, i - 1, QLatin1String("NOT")) ? i - 1 : i;
+                const qsizetype lb = comparandEdge(e, leftEnd - 1, -1) + 1;
+                if (lb >= leftEnd)
+                    continue;
+                const Family x = familyOfRange(e, lb, leftEnd, scope);
+                if (between) {
+                    const qsizetype ea = comparandEdge(e, i + 1, 1);
+                    if (!isWordAt(e, ea, QLatin1String("AND")))
+                        continue;
+                    const qsizetype eb = comparandEdge(e, ea + 1, 1);
+                    const Family b = familyOfRange(e, ea + 1, eb, scope);
+                    const Family a = familyOfRange(e, i + 1, ea, scope);
+                    if (x == Family::Number) {
+                        if (b == Family::Text)
+                            wrapToNumber(e, ea + 1, eb);
+                        if (a == Family::Text)
+                            wrapToNumber(e, i + 1, ea);
+                    } else if (x == Family::Text && (a == Family::Number || b == Family::Number)) {
+                        wrapToNumber(e, lb, leftEnd);
+                        i += 2 - (leftEnd - lb);
+                    }
+                    continue;
+                }
+                Seq &items = e[i + 1].kids;
+                bool numbers = false;
+                qsizetype start = 0;
+                for (qsizetype k = 0; k <= qsizetype(items.size()); ++k) {
+                    if (k < qsizetype(items.size()) && !isPunct(items[k], QLatin1String(",")))
+                        continue;
+                    const Family f = familyOfRange(items, start, k, scope);
+                    if (x == Family::Number && f == Family::Text) {
+                        wrapToNumber(items, start, k);
+                        k = start + 2;
+                    }
+                    numbers = numbers || f == Family::Number;
+                    start = k + 1;
+                }
+                if (x == Family::Text && numbers) {
+                    wrapToNumber(e, lb, leftEnd);
+                    i += 2 - (leftEnd - lb);
+                }
+            } catch (const DbError &) {
+            }
+        }
+    }
+
     void comparisons(Seq &e, const std::vector<Source> &scope)
     {
+        rangesAndLists(e, scope);
         for (qsizetype i = 0; i < qsizetype(e.size()); ++i) {
             if (!isComparison(e[i]))
                 continue;

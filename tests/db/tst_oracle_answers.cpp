@@ -116,6 +116,9 @@ void TestOracleAnswers::answers_data()
     row("digits equal the number", u"CASE WHEN '010' = 10 THEN 'Y' ELSE 'N' END"_s, u"Y"_s);
     row("text less than number", u"CASE WHEN '9' < 10 THEN 'Y' ELSE 'N' END"_s, u"Y"_s);
     row("text column against a number", u"SELECT COUNT(*) FROM (SELECT '010' C FROM DUAL) WHERE C = 10"_s, u"1"_s);
+    row("text between numbers", u"SELECT COUNT(*) FROM (SELECT '9' C FROM DUAL) WHERE C BETWEEN 2 AND 10"_s, u"1"_s);
+    row("text in a list of numbers", u"SELECT COUNT(*) FROM (SELECT '010' C FROM DUAL) WHERE C IN (5, 10)"_s, u"1"_s);
+    row("number in a list of texts", u"CASE WHEN 10 NOT IN ('010', '20') THEN 'N' ELSE 'Y' END"_s, u"Y"_s);
     row("non-number column against a number", u"SELECT COUNT(*) FROM KELDA_MAT.CAMARA C WHERE C.DESCRICAO = 1"_s, u"ORA-01722"_s);
     row("decode compares as its first search", u"DECODE(1, '01', 'text', 'number')"_s, u"number"_s);
     row("decode converts to its first search", u"DECODE('01', 1, 'number', 'text')"_s, u"number"_s);
