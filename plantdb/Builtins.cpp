@@ -3,10 +3,12 @@
 // SUBSTR counts positions as Oracle does, LIKE is case-sensitive.
 
 #include "plantdb/ConnectionState.h"
+#include "plantdb/Decimal.h"
 #include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/SqliteUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -102,8 +104,9 @@ void resultValue(sqlite3_context *ctx, sqlite3_value *v)
         sqlite3_result_value(ctx, v);
 }
 
-// Oracle's equality of DECODE: NULL matches NULL; a number matches a text holding it.
-bool decodeEquals(sqlite3_value *a, sqlite3_value *b)
+// Oracle's equality of DECODE: NULL matches NULL; the expression and the searches
+// compare as the type of the first search: as text when it is text, as numbers otherwise.
+bool decodeEquals(sqlite3_value *a, sqlite3_value *b, bool asText)
 {
     const bool an = isNullish(a), bn = isNullish(b);
     if (an || bn)
@@ -111,6 +114,8 @@ bool decodeEquals(sqlite3_value *a, sqlite3_value *b)
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER)
         return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    if (asText && (isNumeric(a) || isNumeric(b)))
+        return *textOf(a) == *textOf(b);
     if (isNumeric(a) || isNumeric(b)) {
         bool badA = false, badB = false;
         const NumericChars nls;
@@ -128,9 +133,10 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     sqlite3_value *chosen = nullptr;
+    const bool asText = sqlite3_value_type(argv[1]) == SQLITE_TEXT && !isNullish(argv[1]);
     int i = 1;
     for (; i + 1 < argc; i += 2) {
-        if (decodeEquals(argv[0], argv[i])) {
+        if (decodeEquals(argv[0], argv[i], asText)) {
             chosen = argv[i + 1];
             break;
         }
@@ -146,7 +152,216 @@ void fnDecode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, *textOf(chosen));
         return;
     }
+    // ... and a text chosen beside a number is read as a number.
+    if (isNumeric(argv[2]) && sqlite3_value_type(chosen) == SQLITE_TEXT) {
+        bool bad = false;
+        const auto n = numberOf(chosen, stateOf(ctx).nls, &bad);
+        if (bad)
+            sqlite3_result_error(ctx, invalidNumber, -1);
+        else
+            resultNumber(ctx, *n);
+        return;
+    }
     sqlite3_result_value(ctx, chosen);
+}
+
+void fnNvl2(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultValue(ctx, isNullish(argv[0]) ? argv[2] : argv[1]);
+}
+
+// The divisor of every "/" of a statement: Oracle raises an error where SQLite gives NULL.
+void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    bool bad = false;
+    const auto n = numberOf(argv[0], stateOf(ctx).nls, &bad);
+    if (bad)
+        sqlite3_result_error(ctx, invalidNumber, -1);
+    else if (!n)
+        sqlite3_result_null(ctx);
+    else if (*n == 0)
+        sqlite3_result_error(ctx, "ORA-01476: divisor is equal to zero", -1);
+    else if (isNumeric(argv[0]))
+        sqlite3_result_value(ctx, argv[0]);
+    else
+        resultNumber(ctx, *n);
+}
+
+// A computed number as the decimal it stands for, where a comparison needs it.
+void fnDecimal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        resultNumber(ctx, decimalValue(sqlite3_value_double(argv[0])));
+    else
+        sqlite3_result_value(ctx, argv[0]);
+}
+
+// GREATEST and LEAST: NULL when any argument is; compared as the first argument's type
+// (numbers, or text by its characters), the others converted to it.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNullish(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    if (isNumeric(argv[0])) {
+        int best = 0;
+        double bestValue = 0;
+        for (int i = 0; i < argc; ++i) {
+            bool bad = false;
+            const auto n = numberOf(argv[i], stateOf(ctx).nls, &bad);
+            if (bad) {
+                sqlite3_result_error(ctx, invalidNumber, -1);
+                return;
+            }
+            if (i == 0 || (greatest ? *n > bestValue : *n < bestValue)) {
+                best = i;
+                bestValue = *n;
+            }
+        }
+        if (isNumeric(argv[best]))
+            sqlite3_result_value(ctx, argv[best]);
+        else
+            resultNumber(ctx, bestValue);
+        return;
+    }
+    QString best;
+    for (int i = 0; i < argc; ++i) {
+        const QString t = *textOf(argv[i]);
+        if (i == 0 || (greatest ? t > best : t < best))
+            best = t;
+    }
+    resultText(ctx, best);
+}
+
+void fnGreatest(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, true);
+}
+
+void fnLeast(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extreme(ctx, argc, argv, false);
+}
+
+// Date arguments of the month built-ins: a day count, and its time of day kept apart.
+struct DayAndTime
+{
+    QDate date;
+    double time = 0;
+};
+
+std::optional<DayAndTime> dateArg(sqlite3_context *ctx, sqlite3_value *v)
+{
+    ConnectionState &st = stateOf(ctx);
+    double days = 0;
+    if (isNullish(v))
+        return std::nullopt;
+    if (isNumeric(v)) {
+        days = sqlite3_value_double(v);
+    } else {
+        QString error;
+        const auto d = parseDate(rawText(v), st.nlsDateFormat, statementClock(st), &error);
+        if (!d) {
+            sqlite3_result_error(ctx, error.toUtf8().constData(), -1);
+            return std::nullopt;
+        }
+        days = *d;
+    }
+    const double whole = std::floor(days);
+    return DayAndTime{fromDayCount(whole).date(), days - whole};
+}
+
+bool isLastDay(const QDate &d)
+{
+    return d.day() == d.daysInMonth();
+}
+
+// ADD_MONTHS keeps the end of the month: the last day of February plus one month is 31 March.
+void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    bool bad = false;
+    const auto n = numberOf(argv[1], stateOf(ctx).nls, &bad);
+    if (bad) {
+        sqlite3_result_error(ctx, invalidNumber, -1);
+        return;
+    }
+    const auto d = dateArg(ctx, argv[0]);
+    if (!d || !n) {
+        if (!d && !isNullish(argv[0]))
+            return;   // the error is set
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate first = QDate(d->date.year(), d->date.month(), 1).addMonths(int(std::trunc(*n)));
+    const int day = isLastDay(d->date) ? first.daysInMonth() : std::min(d->date.day(), first.daysInMonth());
+    resultNumber(ctx, toDayCount(QDate(first.year(), first.month(), day)) + d->time);
+}
+
+void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto d = dateArg(ctx, argv[0]);
+    if (!d) {
+        if (isNullish(argv[0]))
+            sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, toDayCount(QDate(d->date.year(), d->date.month(), d->date.daysInMonth())) + d->time);
+}
+
+// Whole months when the days of the month agree or both are month ends; otherwise the
+// rest counts in 31-day months, time of day included.
+void fnMonthsBetween(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto a = dateArg(ctx, argv[0]);
+    const auto b = a ? dateArg(ctx, argv[1]) : std::nullopt;
+    if (!a || !b) {
+        if (isNullish(argv[0]) || isNullish(argv[1]))
+            sqlite3_result_null(ctx);
+        return;
+    }
+    const int months = (a->date.year() - b->date.year()) * 12 + a->date.month() - b->date.month();
+    if (a->date.day() == b->date.day() || (isLastDay(a->date) && isLastDay(b->date))) {
+        sqlite3_result_int64(ctx, months);
+        return;
+    }
+    const double rest = (a->date.day() + a->time - b->date.day() - b->time) / 31.0;
+    resultNumber(ctx, decimalValue(months + rest));
+}
+
+// The value of a scalar sub-select: Oracle raises an error when it returns several rows.
+struct SingleRow
+{
+    sqlite3_value *value;
+    bool seen;
+};
+
+void fnSingleRowStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *acc = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!acc) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (acc->seen) {
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+        return;
+    }
+    acc->seen = true;
+    acc->value = sqlite3_value_dup(argv[0]);
+}
+
+void fnSingleRowFinal(sqlite3_context *ctx)
+{
+    auto *acc = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || !acc->value) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_value(ctx, acc->value);
+    sqlite3_value_free(acc->value);
 }
 
 void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -154,16 +369,46 @@ void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultValue(ctx, isNullish(argv[0]) ? argv[1] : argv[0]);
 }
 
-double truncDigits(double v, int digits)
+// Whole places of a ROUND or TRUNC; *bad for text that is not a number.
+std::optional<int> placesOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
 {
-    const double f = std::pow(10.0, digits);
-    // A tiny nudge keeps 2.3 (stored as 2.2999...) at 2.3 when cut to one digit.
-    const double scaled = v * f;
-    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
-    return std::trunc(nudged) / f;
+    const auto n = numberOf(v, nls, bad);
+    if (!n)
+        return std::nullopt;
+    return int(std::clamp(std::trunc(*n), -400.0, 400.0));
 }
 
-void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// TRUNC(n) and TRUNC(date) at whole units. Day counts have a fraction that is clearly
+// below one; only a value within rounding noise of the next whole goes the decimal way.
+double truncWhole(double v)
+{
+    const double t = std::trunc(v);
+    if (std::fabs(v) < 1e9 && std::fabs(v - t) < 1 - 1e-6)
+        return t;
+    return Decimal::of(v).truncated(0).toDouble();
+}
+
+// A date cut (or rounded) to the day, month or year of a format; nullopt for an unknown format.
+std::optional<double> dateToFormat(double v, const QString &format, bool round)
+{
+    const QString fmt = format.trimmed().toUpper();
+    const QDate d = fromDayCount(v).date();
+    if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
+        return round ? std::floor(v + 0.5) : std::floor(v);
+    if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH")) {
+        const QDate first(d.year(), d.month(), 1);
+        return toDayCount(round && d.day() >= 16 ? first.addMonths(1) : first);
+    }
+    if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
+        || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR")) {
+        const QDate first(d.year(), 1, 1);
+        return toDayCount(round && d.month() >= 7 ? first.addYears(1) : first);
+    }
+    return std::nullopt;
+}
+
+// ROUND and TRUNC of numbers at any places, and of dates with a format.
+void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
 {
     ConnectionState &st = stateOf(ctx);
     bool bad = false;
@@ -177,28 +422,29 @@ void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     if (argc == 1) {
-        // Day counts are never negative here, so cutting toward zero is the date's midnight too.
-        resultNumber(ctx, std::trunc(*v));
+        resultNumber(ctx, round ? Decimal::of(*v).rounded(0).toDouble() : truncWhole(*v));
         return;
     }
     if (isNumeric(argv[1]) || parseNumber(rawText(argv[1]), st.nls)) {
-        bool badDigits = false;
-        const double digits = *numberOf(argv[1], st.nls, &badDigits);
-        resultNumber(ctx, truncDigits(*v, int(std::trunc(digits))));
+        const auto places = placesOf(argv[1], st.nls, &bad);
+        const Decimal d = Decimal::of(*v);
+        resultNumber(ctx, (round ? d.rounded(*places) : d.truncated(*places)).toDouble());
         return;
     }
-    // A date format: cut to the day, month or year.
-    const QString fmt = rawText(argv[1]).trimmed().toUpper();
-    const QDate d = fromDayCount(*v).date();
-    if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
-        resultNumber(ctx, std::floor(*v));
-    else if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH"))
-        resultNumber(ctx, toDayCount(QDate(d.year(), d.month(), 1)));
-    else if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
-             || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR"))
-        resultNumber(ctx, toDayCount(QDate(d.year(), 1, 1)));
+    if (const auto date = dateToFormat(*v, rawText(argv[1]), round))
+        resultNumber(ctx, *date);
     else
         sqlite3_result_error(ctx, "ORA-01898: too many precision specifiers", -1);
+}
+
+void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    roundOrTrunc(ctx, argc, argv, false);
+}
+
+void fnRoundNumber(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    roundOrTrunc(ctx, argc, argv, true);
 }
 
 void fnSysdate(sqlite3_context *ctx, int, sqlite3_value **)
@@ -629,8 +875,10 @@ void fnMod(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, invalidNumber, -1);
     else if (!a || !b)
         sqlite3_result_null(ctx);
+    else if (const auto r = Decimal::mod(Decimal::of(*a), Decimal::of(*b)))
+        resultNumber(ctx, r->toDouble());
     else
-        resultNumber(ctx, *b == 0 ? *a : *a - *b * std::trunc(*a / *b));
+        resultNumber(ctx, *b == 0 ? *a : std::fmod(*a, *b));
 }
 
 // REPLACE: a NULL replacement removes the searched text; a NULL search changes nothing.
@@ -669,6 +917,106 @@ void fnInitcap(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, out);
 }
 
+// SUM and AVG over Oracle's decimal numbers: whole numbers add exactly, fractions with
+// compensated (Neumaier) summation, and the total is read back as its decimal value, so
+// that a sum of weights equals the decimal total of the weights. Text must hold a number.
+struct DecimalSum
+{
+    qint64 whole = 0;
+    double sum = 0;
+    double compensation = 0;
+    qint64 count = 0;
+    bool fractional = false;
+
+    void addFraction(double v)
+    {
+        const double t = sum + v;
+        if (std::fabs(sum) >= std::fabs(v))
+            compensation += (sum - t) + v;
+        else
+            compensation += (v - t) + sum;
+        sum = t;
+        fractional = true;
+    }
+
+    void add(qint64 v, int sign)
+    {
+        qint64 out = 0;
+        if (__builtin_add_overflow(whole, sign * v, &out))
+            addFraction(double(sign) * double(v));
+        else
+            whole = out;
+    }
+
+    double total() const { return decimalValue(double(whole) + (sum + compensation)); }
+};
+
+void sumStep(sqlite3_context *ctx, sqlite3_value *v, int sign)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL)
+        return;
+    auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!acc) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (type == SQLITE_INTEGER) {
+        acc->add(sqlite3_value_int64(v), sign);
+    } else if (type == SQLITE_FLOAT) {
+        acc->addFraction(sign * sqlite3_value_double(v));
+    } else {
+        bool bad = false;
+        const auto n = numberOf(v, stateOf(ctx).nls, &bad);
+        if (bad) {
+            sqlite3_result_error(ctx, invalidNumber, -1);
+            return;
+        }
+        if (!n)
+            return;   // '' is NULL
+        if (*n == std::trunc(*n) && std::fabs(*n) < 9.0e15)
+            acc->add(qint64(*n), sign);
+        else
+            acc->addFraction(sign * *n);
+    }
+    acc->count += sign;
+}
+
+void fnSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sumStep(ctx, argv[0], 1);
+}
+
+void fnSumInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sumStep(ctx, argv[0], -1);
+}
+
+void sumResult(sqlite3_context *ctx, bool average)
+{
+    const auto *acc = static_cast<DecimalSum *>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || acc->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (average)
+        resultNumber(ctx, decimalValue(acc->total() / double(acc->count)));
+    else if (!acc->fractional)
+        sqlite3_result_int64(ctx, acc->whole);
+    else
+        resultNumber(ctx, acc->total());
+}
+
+void fnSumValue(sqlite3_context *ctx)
+{
+    sumResult(ctx, false);
+}
+
+void fnAvgValue(sqlite3_context *ctx)
+{
+    sumResult(ctx, true);
+}
+
 using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 struct Builtin
@@ -699,6 +1047,11 @@ const Builtin builtins[] = {
     {"FLOOR", 1, fnRound<floorOf>, true}, {"CEIL", 1, fnRound<ceilOf>, true},
     {"MOD", 2, fnMod, true},            {"REPLACE", 2, fnReplace, true},
     {"REPLACE", 3, fnReplace, true},    {"INITCAP", 1, fnInitcap, true},
+    {"ROUND", 1, fnRoundNumber, true},  {"ROUND", 2, fnRoundNumber, true},
+    {"ORA_DIVISOR", 1, fnDivisor, true}, {"ORA_DECIMAL", 1, fnDecimal, true}, {"NVL2", 3, fnNvl2, true},
+    {"GREATEST", -1, fnGreatest, true}, {"LEAST", -1, fnLeast, true},
+    {"CONCAT", 2, fnConcat, true},      {"ADD_MONTHS", 2, fnAddMonths, false},
+    {"LAST_DAY", 1, fnLastDay, false},  {"MONTHS_BETWEEN", 2, fnMonthsBetween, false},
 };
 
 int traceHook(unsigned, void *state, void *, void *)
@@ -719,6 +1072,19 @@ void registerBuiltins(sqlite3 *db, const std::shared_ptr<ConnectionState> &state
             throw PlantDbError(QStringLiteral("cannot register %1: %2")
                                    .arg(QLatin1String(b.name), QString::fromUtf8(sqlite3_errmsg(db))));
     }
+    using Final = void (*)(sqlite3_context *);
+    const std::pair<const char *, Final> sums[] = {{"SUM", fnSumValue}, {"AVG", fnAvgValue}};
+    for (const auto &[name, value] : sums) {
+        if (sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, newUserData(state),
+                                           fnSumStep, value, value, fnSumInverse, destroyUserData)
+            != SQLITE_OK)
+            throw PlantDbError(QStringLiteral("cannot register %1: %2")
+                                   .arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    if (sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, newUserData(state), nullptr,
+                                   fnSingleRowStep, fnSingleRowFinal, destroyUserData)
+        != SQLITE_OK)
+        throw PlantDbError(QStringLiteral("cannot register ORA_SINGLE_ROW: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     // A new statement reads the clock afresh; every SYSDATE inside one statement agrees.
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceHook, state.get());
 }

@@ -1,5 +1,6 @@
 #include "plantdb/OracleFormat.h"
 
+#include "plantdb/Decimal.h"
 #include "plantdb/PlantDb.h"
 
 #include <QLocale>
@@ -106,8 +107,9 @@ std::optional<QString> formatNumber(double value, const QString &formatIn, const
     const QChar pointChar = fmt.contains(u'D') ? nls.decimal : u'.';
     const bool negative = value < 0;
     const int decimals = int(decFmt.size());
-    const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
-    const QString allDigits = QString::number(scaled, 'f', 0);
+    // Rounded on the decimal value, halves away from zero: 20.365 to two places is 20.37.
+    const QString allDigits =
+        QString::fromStdString(Decimal::of(std::fabs(value)).rounded(decimals).scaledDigits(decimals));
     QString intDigits = allDigits.left(qMax<qsizetype>(0, allDigits.size() - decimals));
     QString decDigits = allDigits.right(qMin<qsizetype>(allDigits.size(), decimals)).rightJustified(decimals, u'0');
     if (intDigits == QLatin1String("0"))

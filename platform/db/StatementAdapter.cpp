@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace est03::db::sql {
@@ -20,6 +22,7 @@ struct Node
     Token tok;
     std::vector<Node> kids;   // content of a parenthesised group
     bool group = false;
+    ValueKind literalKind = ValueKind::None;   // a DATE literal stays a date once it is a day count
 };
 using Seq = std::vector<Node>;
 
@@ -129,6 +132,14 @@ bool isName(const Node &n)
         && ((n.tok.kind == TokenKind::Word && !isKeyword(n)) || n.tok.kind == TokenKind::QuotedIdent);
 }
 
+bool isOneOf(const QString &up, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (up == QLatin1String(n))
+            return true;
+    return false;
+}
+
 Seq buildTree(const std::vector<Token> &tokens)
 {
     std::vector<Seq> stack(1);
@@ -197,15 +208,18 @@ public:
 
     void rewrite(Seq &s)
     {
+        outerJoin(s);
         for (Node &n : s) {
             if (!n.group)
                 continue;
-            if (n.kids.size() == 1 && isPunct(n.kids.front(), QLatin1String("+")))
-                fail(QStringLiteral("Outer joins written with (+) are not supported: write the join "
-                                    "as LEFT JOIN ... ON"));
+            if (isOuterMark(n))
+                fail(QStringLiteral("Outer joins written with (+) are supported between two tables of one FROM "
+                                    "whose WHERE joins conditions with AND only: write the join as LEFT JOIN ... ON"));
             rewrite(n.kids);
         }
         names(s);
+        trims(s);
+        rownum(s);
         concatenations(s);
         divisions(s);
         orderBy(s);
@@ -252,6 +266,209 @@ private:
                 dateLiteral(s, i, up == u"TIMESTAMP");
             }
         }
+    }
+
+    static bool isOuterMark(const Node &n)
+    {
+        return n.group && n.kids.size() == 1 && isPunct(n.kids.front(), QLatin1String("+"));
+    }
+
+    // Oracle's "FROM A a, B b WHERE a.x = b.x (+) AND ..." as "FROM A a LEFT JOIN B b
+    // ON a.x = b.x WHERE ...": two tables, conditions joined by AND, every (+) on columns
+    // of the same table. Anything else keeps its (+) and is refused in rewrite().
+    static void outerJoin(Seq &s)
+    {
+        const auto levelHas = [&](qsizetype from, qsizetype to, auto pred) {
+            for (qsizetype i = from; i < to; ++i)
+                if (pred(s[i]))
+                    return true;
+            return false;
+        };
+        if (!levelHas(0, qsizetype(s.size()), isOuterMark) || !isWordAt(s, 0, QLatin1String("SELECT")))
+            return;
+        qsizetype from = -1, where = -1, end = qsizetype(s.size());
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            if (from < 0 && isWord(s[i], QLatin1String("FROM")))
+                from = i;
+            else if (from >= 0 && where < 0 && isWord(s[i], QLatin1String("WHERE")))
+                where = i;
+            else if (where >= 0 && !s[i].group && s[i].tok.kind == TokenKind::Word
+                     && isOneOf(s[i].tok.text.toUpper(), {"GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS",
+                                                          "EXCEPT", "CONNECT", "START"})) {
+                end = i;
+                break;
+            }
+        }
+        if (from < 0 || where < 0 || levelHas(0, where, isOuterMark))
+            return;
+        // the two tables: NAME[.NAME] [AS] [ALIAS]
+        std::vector<Seq> tables(1);
+        for (qsizetype i = from + 1; i < where; ++i) {
+            if (isPunct(s[i], QLatin1String(",")))
+                tables.emplace_back();
+            else if (s[i].group || (s[i].tok.kind != TokenKind::Punct && !isName(s[i]) && !isWord(s[i], QLatin1String("AS"))))
+                return;
+            else
+                tables.back().push_back(s[i]);
+        }
+        if (tables.size() != 2)
+            return;
+        auto aliasOf = [](const Seq &t) {
+            return t.empty() ? QString() : t.back().tok.text.toUpper();
+        };
+        // the conditions, split at AND
+        if (levelHas(where + 1, end, [](const Node &n) {
+                return isWord(n, QLatin1String("OR")) || isWord(n, QLatin1String("BETWEEN"));
+            }))
+            return;
+        std::vector<Seq> conditions(1);
+        for (qsizetype i = where + 1; i < end; ++i) {
+            if (isWord(s[i], QLatin1String("AND")))
+                conditions.emplace_back();
+            else
+                conditions.back().push_back(s[i]);
+        }
+        QString optional;
+        Seq on, rest;
+        for (Seq &c : conditions) {
+            bool marked = false;
+            for (qsizetype i = 0; i < qsizetype(c.size()); ++i) {
+                if (!isOuterMark(c[i]))
+                    continue;
+                if (i < 3 || !isPunct(c[i - 2], QLatin1String(".")) || !isName(c[i - 3]))
+                    return;
+                const QString q = c[i - 3].tok.text.toUpper();
+                if (!optional.isEmpty() && q != optional)
+                    return;
+                optional = q;
+                c.erase(c.begin() + i);
+                --i;
+                marked = true;
+            }
+            Seq &to = marked ? on : rest;
+            if (!to.empty())
+                to.push_back(word(QStringLiteral("AND")));
+            to.insert(to.end(), c.begin(), c.end());
+        }
+        int opt = aliasOf(tables[1]) == optional ? 1 : aliasOf(tables[0]) == optional ? 0 : -1;
+        if (opt < 0 || on.empty())
+            return;
+        Seq out(s.begin(), s.begin() + from + 1);
+        out.insert(out.end(), tables[1 - opt].begin(), tables[1 - opt].end());
+        out.push_back(word(QStringLiteral("LEFT")));
+        out.push_back(word(QStringLiteral("JOIN")));
+        out.insert(out.end(), tables[opt].begin(), tables[opt].end());
+        out.push_back(word(QStringLiteral("ON")));
+        out.insert(out.end(), on.begin(), on.end());
+        if (!rest.empty()) {
+            out.push_back(word(QStringLiteral("WHERE")));
+            out.insert(out.end(), rest.begin(), rest.end());
+        }
+        out.insert(out.end(), s.begin() + end, s.end());
+        s = std::move(out);
+    }
+
+    // TRIM([LEADING | TRAILING | BOTH] [c] FROM s) as LTRIM, RTRIM or TRIM of s and c.
+    static void trims(Seq &s)
+    {
+        for (qsizetype i = 0; i + 1 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("TRIM")) || !s[i + 1].group)
+                continue;
+            Seq &kids = s[i + 1].kids;
+            const auto from = std::find_if(kids.begin(), kids.end(),
+                                           [](const Node &n) { return isWord(n, QLatin1String("FROM")); });
+            if (from == kids.end())
+                continue;
+            Seq spec(kids.begin(), from);
+            Seq text(from + 1, kids.end());
+            QString fn = QStringLiteral("TRIM");
+            if (!spec.empty() && isWord(spec.front(), QLatin1String("LEADING")))
+                fn = QStringLiteral("LTRIM");
+            else if (!spec.empty() && isWord(spec.front(), QLatin1String("TRAILING")))
+                fn = QStringLiteral("RTRIM");
+            if (!spec.empty() && (fn != u"TRIM" || isWord(spec.front(), QLatin1String("BOTH"))))
+                spec.erase(spec.begin());
+            if (spec.size() == 1 && spec.front().tok.kind == TokenKind::String && spec.front().tok.text.size() != 1)
+                fail(QStringLiteral("ORA-30001: trim set should have only one character"));
+            if (!spec.empty()) {
+                text.push_back(punct(QStringLiteral(",")));
+                text.insert(text.end(), spec.begin(), spec.end());
+            }
+            s[i].tok.text = fn;
+            kids = std::move(text);
+        }
+    }
+
+    // "ROWNUM <= n", "ROWNUM < n" and "ROWNUM = 1" as a condition of a plain SELECT's
+    // WHERE become a LIMIT; where rows are grouped or counted the limit would apply to
+    // the groups, so those stay an error.
+    static void rownum(Seq &s)
+    {
+        qsizetype where = -1;
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i)
+            if (isWord(s[i], QLatin1String("WHERE")))
+                where = i;
+        bool mentioned = false;
+        for (const Node &n : s)
+            mentioned = mentioned || isWord(n, QLatin1String("ROWNUM"));
+        if (!mentioned)
+            return;
+        const auto unsupported = [] {
+            fail(QStringLiteral("ROWNUM is supported as \"ROWNUM <= n\", \"ROWNUM < n\" or \"ROWNUM = 1\" in the "
+                                "WHERE clause of a plain SELECT; select from a sub-select that holds it"));
+        };
+        if (where < 0 || !isWordAt(s, 0, QLatin1String("SELECT")))
+            unsupported();
+        qsizetype end = where + 1;
+        while (end < qsizetype(s.size())
+               && !(isWord(s[end], QLatin1String("GROUP")) || isWord(s[end], QLatin1String("ORDER"))
+                    || isWord(s[end], QLatin1String("HAVING")) || isWord(s[end], QLatin1String("UNION"))
+                    || isWord(s[end], QLatin1String("INTERSECT")) || isWord(s[end], QLatin1String("MINUS"))
+                    || isWord(s[end], QLatin1String("EXCEPT")) || isPunct(s[end], QLatin1String(";"))))
+            ++end;
+        if (end < qsizetype(s.size()) && !isWord(s[end], QLatin1String("ORDER")))
+            unsupported();
+        static const char *const aggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "DISTINCT", "UNIQUE"};
+        for (qsizetype i = 0; i < where; ++i)
+            for (const char *a : aggregates)
+                if (isWord(s[i], QLatin1String(a)))
+                    unsupported();
+        qsizetype at = -1;
+        for (qsizetype i = where + 1; i < end; ++i) {
+            if (isWord(s[i], QLatin1String("OR")))
+                unsupported();
+            if (isWord(s[i], QLatin1String("ROWNUM")))
+                at = i;
+        }
+        if (at < 0 || at + 2 >= end || s[at + 2].group || s[at + 2].tok.kind != TokenKind::Number
+            || !(isWordAt(s, at - 1, QLatin1String("WHERE")) || isWordAt(s, at - 1, QLatin1String("AND")))
+            || !(at + 3 == end || isWordAt(s, at + 3, QLatin1String("AND"))))
+            unsupported();
+        const QString op = s[at + 1].tok.text;
+        const double n = s[at + 2].tok.text.toDouble();
+        qint64 limit = 0;
+        if (op == u"<=")
+            limit = qint64(std::floor(n));
+        else if (op == u"<")
+            limit = qint64(std::ceil(n)) - 1;
+        else if (op == u"=")
+            limit = n == 1 ? 1 : 0;
+        else
+            unsupported();
+        // drop the condition with its AND, or the whole WHERE when it stood alone
+        if (isWordAt(s, at + 3, QLatin1String("AND")))
+            s.erase(s.begin() + at, s.begin() + at + 4);
+        else if (isWordAt(s, at - 1, QLatin1String("AND")))
+            s.erase(s.begin() + at - 1, s.begin() + at + 3);
+        else
+            s.erase(s.begin() + at - 1, s.begin() + at + 3);
+        Node count;
+        count.tok.kind = TokenKind::Number;
+        count.tok.text = QString::number(std::max<qint64>(limit, 0));
+        qsizetype tail = qsizetype(s.size());
+        if (tail > 0 && isPunct(s[tail - 1], QLatin1String(";")))
+            --tail;
+        s.insert(s.begin() + tail, {word(QStringLiteral("LIMIT")), count});
     }
 
     static QString partName(const Node &n)
@@ -304,6 +521,7 @@ private:
         Node n;
         n.tok.kind = TokenKind::Number;
         n.tok.text = QString::number(plantdb::toDayCount(dt), 'g', 17);
+        n.literalKind = timestamp ? ValueKind::DateTime : ValueKind::Date;
         s.erase(s.begin() + i + 1);
         s[i] = std::move(n);
     }
@@ -343,6 +561,7 @@ private:
         return p;
     }
 
+public:
     static qsizetype operandStart(const Seq &s, qsizetype k)
     {
         const qsizetype p = k - 1;
@@ -372,14 +591,14 @@ private:
         return start;
     }
 
-    static qsizetype operandEnd(const Seq &s, qsizetype j)
+    static qsizetype operandEnd(const Seq &s, qsizetype j, QLatin1String op = QLatin1String("||"))
     {
         qsizetype p = j;
         const qsizetype size = s.size();
         while (p < size && (isPunct(s[p], QLatin1String("-")) || isPunct(s[p], QLatin1String("+"))))
             ++p;
         if (p >= size)
-            fail(QStringLiteral("Operator || without a right operand"));
+            fail(QStringLiteral("Operator %1 without a right operand").arg(op));
         const Node &n = s[p];
         if (n.group)
             return p + 1;
@@ -397,22 +616,29 @@ private:
             || n.tok.kind == TokenKind::Number || n.tok.kind == TokenKind::Param
             || n.tok.kind == TokenKind::Sysdate)
             return p + 1;
-        fail(QStringLiteral("Cannot read the right operand of || near '%1'").arg(n.tok.text));
+        fail(QStringLiteral("Cannot read the right operand of %1 near '%2'").arg(op, n.tok.text));
     }
 
-    // Oracle divides exactly; SQLite divides integers as integers (7 / 2 = 3), which
-    // would cut an average of whole weights. "a / b" becomes "a * 1.0 / b": * and /
-    // bind equally from the left, so the left operand is whatever stood before.
+private:
+
+    // Oracle divides exactly and raises ORA-01476 for a zero divisor; SQLite divides
+    // integers as integers (7 / 2 = 3) and gives NULL for a zero divisor.
+    // "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)": * and / bind equally from the left, so
+    // the left operand is whatever stood before.
     static void divisions(Seq &s)
     {
         for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
             if (!isPunct(s[i], QLatin1String("/")))
                 continue;
+            const qsizetype end = operandEnd(s, i + 1, QLatin1String("/"));
+            Seq divisor(s.begin() + i + 1, s.begin() + end);
+            s.erase(s.begin() + i + 1, s.begin() + end);
+            s.insert(s.begin() + i + 1, {word(QStringLiteral("ORA_DIVISOR")), groupOf(std::move(divisor))});
             Node one;
             one.tok.kind = TokenKind::Number;
             one.tok.text = QStringLiteral("1.0");
             s.insert(s.begin() + i, {punct(QStringLiteral("*")), one});
-            i += 2;
+            i += 4;
         }
     }
 
@@ -485,14 +711,6 @@ struct Source
 
 using Ctes = QHash<QString, std::shared_ptr<SelectInfo>>;
 
-bool isOneOf(const QString &up, std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (up == QLatin1String(n))
-            return true;
-    return false;
-}
-
 class Typer
 {
 public:
@@ -510,11 +728,19 @@ public:
             while (i < qsizetype(s.size()) && isName(s[i])) {
                 const QString name = s[i].tok.text.toUpper();
                 ++i;
-                if (isGroupAt(s, i))
-                    ++i;   // column list
+                QStringList columnNames;
+                if (isGroupAt(s, i)) {
+                    for (const Node &c : s[i].kids)
+                        if (isName(c))
+                            columnNames << c.tok.text.toUpper();
+                    ++i;
+                }
                 if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
                     break;
-                ctes.insert(name, std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes)));
+                auto cte = std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes));
+                if (columnNames.size() == cte->names.size())
+                    cte->names = columnNames;
+                ctes.insert(name, cte);
                 i += 2;
                 if (!isPunctAt(s, i, QLatin1String(",")))
                     break;
@@ -555,10 +781,378 @@ public:
             info.names << alias;
             info.kinds.push_back(kindOf(expr, scope));
         }
+        // A column that the first branch of a UNION leaves open (a NULL) takes the kind
+        // of the next branch that tells it: dates stay dates.
+        for (const Seq &branch : laterBranches(s, from)) {
+            if (std::find(info.kinds.begin(), info.kinds.end(), ValueKind::None) == info.kinds.end())
+                break;
+            const SelectInfo next = branchInfo(branch, ctes);
+            for (size_t c = 0; c < info.kinds.size() && c < next.kinds.size(); ++c)
+                if (info.kinds[c] == ValueKind::None)
+                    info.kinds[c] = next.kinds[c];
+        }
         return info;
     }
 
+    // Oracle's implicit conversions and checks, written out for SQLite: a text compared
+    // with a number or used in arithmetic goes through TO_NUMBER (a text that is not a
+    // number raises ORA-01722), a scalar sub-select must return one row at most
+    // (ORA-01427), and the branches of a UNION must agree on their columns' types
+    // (ORA-01790).
+    void convert(Seq &s, const std::vector<Source> &outer = {}, const Ctes &outerCtes = {})
+    {
+        Ctes ctes = outerCtes;
+        qsizetype i = 0;
+        if (isWordAt(s, 0, QLatin1String("WITH"))) {
+            i = 1;
+            if (isWordAt(s, i, QLatin1String("RECURSIVE")))
+                ++i;
+            while (i < qsizetype(s.size()) && isName(s[i])) {
+                const QString name = s[i].tok.text.toUpper();
+                ++i;
+                if (isGroupAt(s, i))
+                    ++i;
+                if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
+                    break;
+                convert(s[i + 1].kids, outer, ctes);
+                ctes.insert(name, std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes)));
+                i += 2;
+                if (!isPunctAt(s, i, QLatin1String(",")))
+                    break;
+                ++i;
+            }
+        }
+        // the branches of a compound select, each converted on its own
+        std::vector<std::pair<qsizetype, qsizetype>> branches;
+        qsizetype start = i;
+        for (qsizetype k = i; k < qsizetype(s.size()); ++k) {
+            if (!isCompoundWord(s[k]))
+                continue;
+            branches.push_back({start, k});
+            start = k + 1;
+            if (isWordAt(s, start, QLatin1String("ALL")) || isWordAt(s, start, QLatin1String("DISTINCT")))
+                ++start;
+            k = start - 1;
+        }
+        branches.push_back({start, qsizetype(s.size())});
+        Seq out(s.begin(), s.begin() + i);
+        std::vector<SelectInfo> infos;
+        for (size_t b = 0; b < branches.size(); ++b) {
+            Seq branch(s.begin() + branches[b].first, s.begin() + branches[b].second);
+            convertBranch(branch, outer, ctes);
+            if (branches.size() > 1)
+                infos.push_back(branchInfo(branch, ctes));
+            out.insert(out.end(), branch.begin(), branch.end());
+            if (b + 1 < branches.size())
+                out.insert(out.end(), s.begin() + branches[b].second, s.begin() + branches[b + 1].first);
+        }
+        s = std::move(out);
+        checkBranchTypes(infos);
+    }
+
 private:
+    static bool isCompoundWord(const Node &n)
+    {
+        return isWord(n, QLatin1String("UNION")) || isWord(n, QLatin1String("INTERSECT"))
+               || isWord(n, QLatin1String("EXCEPT")) || isWord(n, QLatin1String("MINUS"));
+    }
+
+    // The branches after the first of a compound select whose first branch has its FROM at `from`.
+    static std::vector<Seq> laterBranches(const Seq &s, qsizetype from)
+    {
+        std::vector<Seq> out;
+        for (qsizetype k = from; k < qsizetype(s.size()); ++k) {
+            if (!isCompoundWord(s[k]))
+                continue;
+            qsizetype b = k + 1;
+            if (isWordAt(s, b, QLatin1String("ALL")) || isWordAt(s, b, QLatin1String("DISTINCT")))
+                ++b;
+            qsizetype e = b;
+            while (e < qsizetype(s.size()) && !isCompoundWord(s[e]))
+                ++e;
+            out.emplace_back(s.begin() + b, s.begin() + e);
+            k = e - 1;
+        }
+        return out;
+    }
+
+    SelectInfo branchInfo(const Seq &branch, const Ctes &ctes)
+    {
+        if (branch.size() >= 1 && branch.front().group)
+            return select(branch.front().kids, ctes);
+        return select(branch, ctes);
+    }
+
+    enum class Family { None, Text, Number, Date };
+
+    static Family familyOf(ValueKind k)
+    {
+        switch (k) {
+        case ValueKind::Text:
+            return Family::Text;
+        case ValueKind::Number:
+        case ValueKind::Integer:
+            return Family::Number;
+        case ValueKind::Date:
+        case ValueKind::DateTime:
+            return Family::Date;
+        default:
+            return Family::None;
+        }
+    }
+
+    static void checkBranchTypes(const std::vector<SelectInfo> &infos)
+    {
+        if (infos.size() < 2)
+            return;
+        for (size_t c = 0; c < infos.front().kinds.size(); ++c) {
+            Family seen = Family::None;
+            for (const SelectInfo &info : infos) {
+                if (info.star || c >= info.kinds.size())
+                    return;
+                const Family f = familyOf(info.kinds[c]);
+                if (f == Family::None)
+                    continue;
+                if (seen != Family::None && f != seen)
+                    fail(QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+                seen = f;
+            }
+        }
+    }
+
+    void convertBranch(Seq &b, const std::vector<Source> &outer, const Ctes &ctes)
+    {
+        if (b.size() == 1 && b.front().group) {
+            convert(b.front().kids, outer, ctes);
+            return;
+        }
+        if (!isWordAt(b, 0, QLatin1String("SELECT")))
+            return;
+        qsizetype from = 1;
+        while (from < qsizetype(b.size()) && !isWord(b[from], QLatin1String("FROM")))
+            ++from;
+        qsizetype fromEnd = from;
+        while (fromEnd < qsizetype(b.size())
+               && !(isWord(b[fromEnd], QLatin1String("WHERE")) || isWord(b[fromEnd], QLatin1String("GROUP"))
+                    || isWord(b[fromEnd], QLatin1String("HAVING")) || isWord(b[fromEnd], QLatin1String("ORDER"))
+                    || isWord(b[fromEnd], QLatin1String("CONNECT")) || isWord(b[fromEnd], QLatin1String("START"))))
+            ++fromEnd;
+        std::vector<Source> scope = from < qsizetype(b.size()) ? sources(b, from + 1, ctes) : std::vector<Source>();
+        scope.insert(scope.end(), outer.begin(), outer.end());
+        walk(b, scope, ctes, from, fromEnd, outer);
+    }
+
+    static bool startsSelect(const Seq &kids)
+    {
+        return isWordAt(kids, 0, QLatin1String("SELECT")) || isWordAt(kids, 0, QLatin1String("WITH"));
+    }
+
+    // One level of an expression (or of a whole branch, with its FROM clause at
+    // [fromBegin, fromEnd)): sub-selects, comparisons and arithmetic.
+    void walk(Seq &e, const std::vector<Source> &scope, const Ctes &ctes, qsizetype fromBegin, qsizetype fromEnd,
+              const std::vector<Source> &outer)
+    {
+        for (qsizetype i = 0; i < qsizetype(e.size()); ++i) {
+            Node &n = e[i];
+            if (!n.group)
+                continue;
+            const bool inFrom = i > fromBegin && i < fromEnd;
+            if (!startsSelect(n.kids)) {
+                walk(n.kids, scope, ctes, -1, -1, outer);
+                continue;
+            }
+            if (inFrom) {
+                convert(n.kids, outer, ctes);   // a source sees the outer query only
+                continue;
+            }
+            convert(n.kids, scope, ctes);
+            static const char *const setWords[] = {"IN", "EXISTS", "ANY", "ALL", "SOME", "FROM", "JOIN", "AS"};
+            bool scalar = true;
+            for (const char *w : setWords)
+                scalar = scalar && !isWordAt(e, i - 1, QLatin1String(w));
+            if (scalar)
+                n.kids = singleRow(std::move(n.kids));
+        }
+        textInArithmetic(e, scope);
+        comparisons(e, scope);
+    }
+
+    // (WITH ORA_Q (C) AS (sub-select) SELECT ORA_SINGLE_ROW(C) FROM ORA_Q)
+    static Seq singleRow(Seq sub)
+    {
+        const Node c = word(QStringLiteral("C"));
+        return {word(QStringLiteral("WITH")), word(QStringLiteral("ORA_Q")), groupOf({c}), word(QStringLiteral("AS")),
+                groupOf(std::move(sub)), word(QStringLiteral("SELECT")), word(QStringLiteral("ORA_SINGLE_ROW")),
+                groupOf({c}), word(QStringLiteral("FROM")), word(QStringLiteral("ORA_Q"))};
+    }
+
+    static bool isComparison(const Node &n)
+    {
+        if (n.group || n.tok.kind != TokenKind::Punct)
+            return false;
+        const QString &t = n.tok.text;
+        return t == u"=" || t == u"<>" || t == u"<" || t == u">" || t == u"<=" || t == u">=";
+    }
+
+    // Where the operand of a comparison ends, reading from `at` in direction `dir`.
+    static qsizetype comparandEdge(const Seq &e, qsizetype at, int dir)
+    {
+        qsizetype p = at;
+        while (p >= 0 && p < qsizetype(e.size())) {
+            const Node &n = e[p];
+            if (dir > 0 && isWord(n, QLatin1String("CASE"))) {
+                p = matchingEnd(e, p) + 1;
+                continue;
+            }
+            if (dir < 0 && isWord(n, QLatin1String("END"))) {
+                p = matchingCase(e, p) - 1;
+                continue;
+            }
+            if (isPunct(n, QLatin1String(",")) || isComparison(n) || isPunct(n, QLatin1String(";"))
+                || (isKeyword(n) && !isWord(n, QLatin1String("NULL"))))
+                break;
+            p += dir;
+        }
+        return p;
+    }
+
+    static void wrapToNumber(Seq &e, qsizetype b, qsizetype end, const QString &fn = QStringLiteral("TO_NUMBER"))
+    {
+        Seq inner(e.begin() + b, e.begin() + end);
+        e.erase(e.begin() + b, e.begin() + end);
+        e.insert(e.begin() + b, {word(fn), groupOf(std::move(inner))});
+    }
+
+    static bool hasArithmetic(const Seq &e, qsizetype b, qsizetype end)
+    {
+        for (qsizetype i = b + 1; i < end; ++i)
+            if ((isPunct(e[i], QLatin1String("+")) || isPunct(e[i], QLatin1String("-"))
+                 || isPunct(e[i], QLatin1String("*")) || isPunct(e[i], QLatin1String("/")))
+                && endsOperand(e[i - 1]))
+                return true;
+        return false;
+    }
+
+    // A text compared with a number is read as a number, as Oracle does.
+    Family familyOfRange(const Seq &e, qsizetype b, qsizetype end, const std::vector<Source> &scope)
+    {
+        return familyOf(kindOf(Seq(e.begin() + b, e.begin() + end), scope));
+    }
+
+    // x [NOT] BETWEEN a AND b, x [NOT] IN (a, b, ...): a text beside numbers is read as a number.
+    void rangesAndLists(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 1; i < qsizetype(e.size()); ++i) {
+            const bool between = isWord(e[i], QLatin1String("BETWEEN"));
+            const bool in = isWord(e[i], QLatin1String("IN")) && isGroupAt(e, i + 1) && !startsSelect(e[i + 1].kids);
+            if (!between && !in)
+                continue;
+            try {
+                const qsizetype leftEnd = isWordAt(e, i - 1, QLatin1String("NOT")) ? i - 1 : i;
+                const qsizetype lb = comparandEdge(e, leftEnd - 1, -1) + 1;
+                if (lb >= leftEnd)
+                    continue;
+                const Family x = familyOfRange(e, lb, leftEnd, scope);
+                if (between) {
+                    const qsizetype ea = comparandEdge(e, i + 1, 1);
+                    if (!isWordAt(e, ea, QLatin1String("AND")))
+                        continue;
+                    const qsizetype eb = comparandEdge(e, ea + 1, 1);
+                    const Family b = familyOfRange(e, ea + 1, eb, scope);
+                    const Family a = familyOfRange(e, i + 1, ea, scope);
+                    if (x == Family::Number) {
+                        if (b == Family::Text)
+                            wrapToNumber(e, ea + 1, eb);
+                        if (a == Family::Text)
+                            wrapToNumber(e, i + 1, ea);
+                    } else if (x == Family::Text && (a == Family::Number || b == Family::Number)) {
+                        wrapToNumber(e, lb, leftEnd);
+                        i += 2 - (leftEnd - lb);
+                    }
+                    continue;
+                }
+                Seq &items = e[i + 1].kids;
+                bool numbers = false;
+                qsizetype start = 0;
+                for (qsizetype k = 0; k <= qsizetype(items.size()); ++k) {
+                    if (k < qsizetype(items.size()) && !isPunct(items[k], QLatin1String(",")))
+                        continue;
+                    const Family f = familyOfRange(items, start, k, scope);
+                    if (x == Family::Number && f == Family::Text) {
+                        wrapToNumber(items, start, k);
+                        k = start + 2;
+                    }
+                    numbers = numbers || f == Family::Number;
+                    start = k + 1;
+                }
+                if (x == Family::Text && numbers) {
+                    wrapToNumber(e, lb, leftEnd);
+                    i += 2 - (leftEnd - lb);
+                }
+            } catch (const DbError &) {
+            }
+        }
+    }
+
+    void comparisons(Seq &e, const std::vector<Source> &scope)
+    {
+        rangesAndLists(e, scope);
+        for (qsizetype i = 0; i < qsizetype(e.size()); ++i) {
+            if (!isComparison(e[i]))
+                continue;
+            try {
+                const qsizetype lb = comparandEdge(e, i - 1, -1) + 1;
+                const qsizetype re = comparandEdge(e, i + 1, 1);
+                if (lb >= i || re <= i + 1)
+                    continue;
+                const Family l = familyOf(kindOf(Seq(e.begin() + lb, e.begin() + i), scope));
+                const Family r = familyOf(kindOf(Seq(e.begin() + i + 1, e.begin() + re), scope));
+                if (l == Family::Text && r == Family::Number) {
+                    wrapToNumber(e, lb, i);
+                    i = lb + 2;
+                } else if (l == Family::Number && r == Family::Text) {
+                    wrapToNumber(e, i + 1, re);
+                } else if (l == Family::Number && r == Family::Number) {
+                    // Arithmetic compares by its decimal value: 0.1 + 0.2 = 0.3 holds.
+                    const QString decimal = QStringLiteral("ORA_DECIMAL");
+                    if (hasArithmetic(e, i + 1, re))
+                        wrapToNumber(e, i + 1, re, decimal);
+                    if (hasArithmetic(e, lb, i)) {
+                        wrapToNumber(e, lb, i, decimal);
+                        i = lb + 2;
+                    }
+                }
+            } catch (const DbError &) {
+                // an expression we do not read: left as SQLite reads it
+            }
+        }
+    }
+
+    // Text in arithmetic is read as a number: '1a' + 1 raises ORA-01722.
+    void textInArithmetic(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 1; i < qsizetype(e.size()); ++i) {
+            const Node &op = e[i];
+            const bool arith = isPunct(op, QLatin1String("+")) || isPunct(op, QLatin1String("-"))
+                               || isPunct(op, QLatin1String("*")) || isPunct(op, QLatin1String("/"));
+            if (!arith || !endsOperand(e[i - 1]))
+                continue;
+            try {
+                const qsizetype re = Rewriter::operandEnd(e, i + 1, QLatin1String("+"));
+                if (familyOf(kindOf(Seq(e.begin() + i + 1, e.begin() + re), scope)) == Family::Text
+                    && !isPunct(e[i + 1], QLatin1String("-")) && !isPunct(e[i + 1], QLatin1String("+")))
+                    wrapToNumber(e, i + 1, re);
+                const qsizetype lb = Rewriter::operandStart(e, i);
+                if (familyOf(kindOf(Seq(e.begin() + lb, e.begin() + i), scope)) == Family::Text
+                    && !isPunct(e[lb], QLatin1String("-")) && !isPunct(e[lb], QLatin1String("+"))) {
+                    wrapToNumber(e, lb, i);
+                    i = lb + 2;
+                }
+            } catch (const DbError &) {
+            }
+        }
+    }
+
     void expandStar(const std::vector<Source> &scope, const QString &qualifier, SelectInfo &info)
     {
         for (const Source &src : scope) {
@@ -669,6 +1263,8 @@ private:
                 }
                 return kindOf(n.kids, scope);
             }
+            if (n.literalKind != ValueKind::None)
+                return n.literalKind;
             switch (n.tok.kind) {
             case TokenKind::Sysdate:
                 return ValueKind::DateTime;
@@ -699,10 +1295,10 @@ private:
         if (isOneOf(fn, {"SYSDATE"}))
             return ValueKind::DateTime;
         if (isOneOf(fn, {"TO_CHAR", "LPAD", "RPAD", "SUBSTR", "TRIM", "LTRIM", "RTRIM", "UPPER", "LOWER",
-                         "ORA_CONCAT", "REPLACE", "INITCAP", "USER"}))
+                         "ORA_CONCAT", "CONCAT", "REPLACE", "INITCAP", "USER"}))
             return ValueKind::Text;
         if (isOneOf(fn, {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "SIGN", "FLOOR",
-                         "CEIL", "POWER", "SQRT"}))
+                         "CEIL", "POWER", "SQRT", "MONTHS_BETWEEN", "ORA_DIVISOR", "ORA_DECIMAL"}))
             return ValueKind::Number;
         if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
             && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))
@@ -715,11 +1311,16 @@ private:
                 return k;   // TRUNC(:P) of a date or of a number
             return k == ValueKind::Date || k == ValueKind::DateTime ? ValueKind::Date : ValueKind::Number;
         }
-        if (isOneOf(fn, {"MIN", "MAX", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "GREATEST", "LEAST"}))
+        // The month built-ins always return a date, even of a text or a parameter.
+        if (isOneOf(fn, {"ADD_MONTHS", "LAST_DAY", "NEXT_DAY"}))
+            return kindOf(args[0], scope) == ValueKind::DateTime ? ValueKind::DateTime : ValueKind::Date;
+        if (isOneOf(fn, {"MIN", "MAX", "GREATEST", "LEAST", "ORA_SINGLE_ROW"}))
             return kindOf(args[0], scope);
         // Oracle gives NVL and COALESCE the type of the first argument.
         if (isOneOf(fn, {"NVL", "COALESCE"}))
             return firstKind(args, scope);
+        if (fn == u"NVL2")
+            return firstKind(std::vector<Seq>(args.begin() + 1, args.end()), scope);
         if (fn == u"DECODE") {
             std::vector<Seq> results;
             for (size_t r = 2; r < args.size(); r += 2)
@@ -742,9 +1343,14 @@ private:
                 part.push_back(n);
                 continue;
             }
-            if (isWord(n, QLatin1String("END")) && --depth > 0) {
-                part.push_back(n);
-                continue;
+            if (isWord(n, QLatin1String("END"))) {
+                if (--depth > 0) {
+                    part.push_back(n);
+                    continue;
+                }
+                if (collecting)
+                    results.push_back(part);   // the last THEN or the ELSE
+                break;
             }
             if (depth == 1 && (isWord(n, QLatin1String("WHEN")) || isWord(n, QLatin1String("ELSE"))
                                || isWord(n, QLatin1String("THEN")) || isWord(n, QLatin1String("END")))) {
@@ -923,6 +1529,8 @@ AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool w
     Rewriter(catalog).rewrite(s);
     if (isWord(s.front(), QLatin1String("DELETE")) && !isWordAt(s, 1, QLatin1String("FROM")))
         s.insert(s.begin() + 1, word(QStringLiteral("FROM")));
+    if (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))
+        Typer(catalog).convert(s);
     AdaptedStatement st = Emitter(sysdateSlot).statement(s);
     if (withKinds && (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))) {
         const SelectInfo info = Typer(catalog).select(s);

@@ -453,8 +453,13 @@ void TestQuery::rejected_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("(+)") << u"SELECT 1 FROM KELDA_VEN.LINHA L, KELDA_VEN.PRODUTO P WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA (+)"_s
-                         << u"(+)"_s;
+    QTest::newRow("(+) beside OR") << u"SELECT 1 FROM KELDA_VEN.LINHA L, KELDA_VEN.PRODUTO P "
+                                     "WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA (+) OR L.SEQUENCIAL_LINHA = 1"_s
+                                  << u"LEFT JOIN"_s;
+    QTest::newRow("(+) over three tables")
+        << u"SELECT 1 FROM KELDA_VEN.LINHA L, KELDA_VEN.PRODUTO P, KELDA_MAT.CAMARA C "
+           "WHERE L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA (+)"_s
+        << u"(+)"_s;
     QTest::newRow("literal colon in live text") << u"SELECT 1 FROM DUAL WHERE 1 = ::X"_s << u"colon"_s;
     QTest::newRow("positional ?") << u"SELECT ? FROM DUAL"_s << u"?"_s;
     QTest::newRow("two statements") << u"SELECT 1 FROM DUAL; DELETE KELDA_VEN.LINHA"_s << u"one statement"_s;
