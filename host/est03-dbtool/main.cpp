@@ -112,7 +112,10 @@ int check(const QStringList &args)
     if (!info.isFile() || !info.isReadable())
         throw BadInput{QStringLiteral("%1: cannot be read").arg(file)};
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Writable when it can be: the last connection of a WAL file then tidies its -wal and
+    // -shm files away on close. Nothing is written.
+    const int flags = info.isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     struct Closer
     {
         sqlite3 *db;

@@ -224,10 +224,14 @@ void tst_DemoPlant::dbtoolCreatesAndChecks()
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    Db db = openDb(file);
-    const qint64 boxes = scalar(db.get(), QStringLiteral("SELECT COUNT(*) FROM KELDA_PCP__LOTE_ENTRADA WHERE TIPO = 'E'")).toLongLong();
-    QVERIFY2(out.contains(QStringLiteral("E (boxes) %1, G (hung pieces) %2; total 500").arg(boxes).arg(500 - boxes)),
-             qPrintable(out));
+    {
+        Db db = openDb(file);
+        const qint64 boxes =
+            scalar(db.get(), QStringLiteral("SELECT COUNT(*) FROM KELDA_PCP__LOTE_ENTRADA WHERE TIPO = 'E'")).toLongLong();
+        QVERIFY2(out.contains(QStringLiteral("E (boxes) %1, G (hung pieces) %2; total 500").arg(boxes).arg(500 - boxes)),
+                 qPrintable(out));
+    }
+    // Nothing beside the file once every connection is closed (a WAL file tidies up).
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("demo.db")});
 }
 
