@@ -126,6 +126,21 @@ int check(const QStringList &args)
     QString why;
     if (!plantdb::checkSchema(db, &why))
         throw BadInput{QStringLiteral("%1: not a plant database of the expected schema: %2").arg(file, why)};
+    // The database's own check of every page and index; its first findings are reported.
+    sqlite3_stmt *integridade = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10)", -1, &integridade, nullptr) != SQLITE_OK)
+        throw BadInput{QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)))};
+    QStringList achados;
+    int passo;
+    while ((passo = sqlite3_step(integridade)) == SQLITE_ROW)
+        achados << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(integridade, 0)))
+                       .simplified();
+    const QString erroIntegridade = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(integridade);
+    if (passo != SQLITE_DONE)
+        throw BadInput{QStringLiteral("%1: integrity check failed: %2").arg(file, erroIntegridade)};
+    if (achados != QStringList{QStringLiteral("ok")})
+        throw BadInput{QStringLiteral("%1: damaged: %2").arg(file, achados.join(QStringLiteral("; ")))};
     sqlite3_stmt *s = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT TIPO, COUNT(*) FROM KELDA_PCP__LOTE_ENTRADA GROUP BY TIPO ORDER BY TIPO",
                            -1, &s, nullptr)
@@ -147,7 +162,7 @@ int check(const QStringList &args)
     sqlite3_finalize(s);
     if (step != SQLITE_DONE)
         throw BadInput{QStringLiteral("%1: %2").arg(file, error)};
-    say(stdout, QStringLiteral("%1: plant database of the expected schema").arg(file));
+    say(stdout, QStringLiteral("%1: plant database of the expected schema; integrity check ok").arg(file));
     say(stdout, QStringLiteral("labels by type: %1; total %2")
                     .arg(counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", ")))
                     .arg(total));

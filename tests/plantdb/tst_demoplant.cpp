@@ -72,6 +72,7 @@ private slots:
     void dbtoolCreatesAndChecks();
     void dbtoolBadInput_data();
     void dbtoolBadInput();
+    void dbtoolFindsDamagedPages();
 
 private:
     Db m_db;
@@ -233,6 +234,31 @@ void tst_DemoPlant::dbtoolCreatesAndChecks()
     }
     // Nothing beside the file once every connection is closed (a WAL file tidies up).
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("demo.db")});
+}
+
+// A plant file damaged at the page level: one line naming the damage, status 2.
+void tst_DemoPlant::dbtoolFindsDamagedPages()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plant.db"));
+    plantdb::DemoOptions options;
+    options.labels = 2000;
+    plantdb::createDemoDatabase(file, options);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 pagina = 8192, paginas = f.size() / pagina;
+    QVERIFY(paginas > 20);
+    // Garbage over pages in the middle of the file (label rows and their indexes).
+    QVERIFY(f.seek((paginas / 2) * pagina + 100));
+    f.write(QByteArray(3 * pagina, '\x5a'));
+    f.close();
+    QProcess p;
+    p.start(dbtool, {QStringLiteral("check"), file});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QStringLiteral("damaged")) || err.contains(QStringLiteral("malformed")), qPrintable(err));
 }
 
 void tst_DemoPlant::dbtoolBadInput_data()
