@@ -453,6 +453,64 @@ std::unique_ptr<Report> montaLayoutBloco(const LayoutBloco &d, Pipeline *princip
     return r;
 }
 
+std::vector<ColunaImpressa> colunasImpressas(const LayoutBloco &d)
+{
+    std::vector<ColunaImpressa> c;
+    c.push_back({QString(), QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), QString(), false});
+    c.push_back({QString(), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO_PRODUTO"), QString(), false});
+    for (const ColunaExtra &e : d.extras)
+        c.push_back({QString(), e.legenda, e.campo, e.formato, false});
+    const QStringList blocos = {QStringLiteral("Não Endereçadas"), QStringLiteral("Endereçadas"), QStringLiteral("TOTAL")};
+    int n = 0;
+    for (const CampoBloco &cb : camposBlocos(d)) {
+        const int k = n % 3;
+        const QString legenda = k == 0 ? QStringLiteral("Cx") : k == 1 ? d.legendaPecas : QStringLiteral("Kg");
+        c.push_back({blocos[n / 3], legenda, *cb.campo, *cb.formato, true});
+        ++n;
+    }
+    c.push_back({QString(), QStringLiteral("Média"), QStringLiteral("MEDIA"), d.formatoMedia, false});
+    return c;
+}
+
+QString tituloDoRelatorio(const FiltroEstoque &f, const VarianteCabecalho &v)
+{
+    QString titulo = v.tituloAnalitico;
+    if (!f.analitico)
+        titulo.replace(QStringLiteral("(Analítico)"), QStringLiteral("(Sintético)"));
+    return titulo;
+}
+
+std::vector<std::pair<QString, QString>> blocoDeFiltros(const FiltroEstoque &f, const VarianteCabecalho &)
+{
+    std::vector<std::pair<QString, QString>> b = {
+        {QStringLiteral("Empresa:"), f.textoEmpresa.texto()},
+        {QStringLiteral("Linha:"), f.textoLinha.texto()},
+        {QStringLiteral("Câmara:"), f.textoCamara.texto()},
+        {QStringLiteral("Contrato:"), f.textoContrato.texto()},
+        {QStringLiteral("Tipo Conservação:"), f.textoConservacao.texto()},
+        {QStringLiteral("Produto:"), f.textoProduto.texto()},
+        {QStringLiteral("Almoxarifado:"), f.textoAlmoxarifado.texto()},
+        {QStringLiteral("SIF:"), f.cabecalhoSIF},
+        {QStringLiteral("Espécie Movimento:"), f.cabecalhoEspecieMovimento},
+    };
+    if (f.mix)
+        b.push_back({QStringLiteral("Mix de Produto:"), f.cabecalhoMixProduto});
+    if (f.dataBase)
+        b.push_back({QStringLiteral("Data Base:"), f.textoDataBase});
+    if (f.periodo)
+        b.push_back({QStringLiteral("Produção:"), f.textoDataInicial + QStringLiteral(" a ") + f.textoDataFinal});
+    if (f.embalagem)
+        b.push_back({QStringLiteral("Embalagem:"), f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim});
+    b.push_back({QStringLiteral("Dias Estoque:"), f.textoDiasIni + QStringLiteral(" à ") + f.textoDiasFim});
+    if (f.somenteDisponivel)
+        b.push_back({QString(), QStringLiteral("Listar Somente Caixas em Câmaras Disponíveis para Venda")});
+    if (f.producaoBloqueada == 0)
+        b.push_back({QString(), QStringLiteral("Listar Caixas com produção \"Bloqueada\"")});
+    else if (f.producaoBloqueada == 2)
+        b.push_back({QString(), QStringLiteral("Listar Caixas somente com produção \"Bloqueada\"")});
+    return b;
+}
+
 void mostraProducaoBloqueada(int itemIndex, CheckBox &marca, Label &rotulo)
 {
     switch (itemIndex) {
@@ -525,10 +583,7 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
     mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, !f.periodo || v.estoqueEmComPeriodo);
     if (v.passo10 && f.dataBase)
         mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, false);
-    QString titulo = v.tituloAnalitico;
-    if (!f.analitico)
-        titulo.replace(QStringLiteral("(Analítico)"), QStringLiteral("(Sintético)"));
-    elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(titulo);
+    elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(tituloDoRelatorio(f, v));
     mostra(r, {u"capEmbalagem", u"vlEmbalagem"}, f.embalagem);
     if (f.embalagem)
         elemento<Label>(r, QStringLiteral("vlEmbalagem"))

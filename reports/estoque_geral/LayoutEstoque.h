@@ -80,6 +80,21 @@ const LayoutBloco *layoutBloco(const QString &nome);
 std::unique_ptr<report::Report> montaLayoutBloco(const LayoutBloco &definicao, report::Pipeline *principal,
                                                  report::Pipeline *etiquetas, report::Pipeline *enderecadas);
 
+// A printed column of a stock-block layout, as the workbook export lays it out.
+struct ColunaImpressa
+{
+    QString bloco;       // "Não Endereçadas", "Endereçadas", "TOTAL" or empty
+    QString legenda;
+    QString campo;
+    QString formato;     // the layout's display format; empty: text
+    bool soma = false;   // totalled in group footers and the summary
+};
+std::vector<ColunaImpressa> colunasImpressas(const LayoutBloco &definicao);
+
+// The filter block of the page header as caption and value pairs, as it prints.
+std::vector<std::pair<QString, QString>> blocoDeFiltros(const FiltroEstoque &filtro, const VarianteCabecalho &variante);
+QString tituloDoRelatorio(const FiltroEstoque &filtro, const VarianteCabecalho &variante);
+
 // The blocked-production line of a header: shown and checked for "Listar" and "Lista
 // somente bloqueadas" with their captions, hidden for "Não Listar".
 void mostraProducaoBloqueada(int itemIndex, report::CheckBox &marca, report::Label &rotulo);

@@ -42,6 +42,7 @@ inline QList<QCommandLineOption> opcoesRelatorio()
         v("blocked", "Blocked production: list, exclude or only (default list).", "MODE"),
         v("rows", "Also write the main query's rows as tab-separated text.", "FILE.tsv"),
         f("sql", "Print the main query's final statement with its bound values."),
+        v("xlsx", "Also write the report's workbook (groups, subtotals, tags).", "FILE.xlsx"),
     };
 }
 

@@ -302,6 +302,8 @@ int relatorioSemTela(const QStringList &argumentos)
                 gravaLinhas(q, linhasTsv);
         };
         janela->Imprime_Visualiza(nullptr);
+        if (p.isSet(u"xlsx"_s))
+            janela->gravaPlanilha(p.value(u"xlsx"_s));
         if (relogio.elapsed() > 2000)
             diz(QStringLiteral("%1 rows, written in %2 s").arg(linhas).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
     } catch (const CampoInvalido &e) {

@@ -14,6 +14,7 @@
 #include "ui/common/KeyPreview.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/RadioGroup.h"
+#include "ui/common/SpeedButton.h"
 #include "ui/lookup/C_PesquisaGlobal5Report.h"
 
 #include <QApplication>
@@ -167,6 +168,7 @@ TF_REstoqueGeral::TF_REstoqueGeral(QWidget *parent, TF_REstoqueGeral **reference
     aplicaRegraAgrupamento();
 
     setFixedSize(kLargura, AlturaComLote);
+    B_Exportar->show();
 }
 
 TF_REstoqueGeral::~TF_REstoqueGeral()

@@ -27,6 +27,7 @@ class Report;
 namespace est03::estoque {
 class RelatorioEstoque;
 struct FiltroEstoque;
+struct Quebra;
 }
 namespace est03::ui {
 class DateField;
@@ -199,6 +200,8 @@ public:
     void setArquivoPdf(const QString &caminho) { m_arquivoPdf = caminho; }
     // Called with the main query once it is open, before the layout prints.
     std::function<void(est03::db::Query &)> aoAbrirConsultaPrincipal;
+    // The workbook of the last run's report (the same filters, read again in one snapshot).
+    void gravaPlanilha(const QString &caminho);
     // The layout that the last run printed or previewed, or null.
     est03::report::Report *ultimoLayout() const { return m_ultimoLayout; }
 
@@ -218,6 +221,8 @@ public:
 protected:
     void B_VisualizaClick(QObject *Sender) override;
     void B_ImprimeClick(QObject *Sender) override;
+    // Same checks and preparation as the run, then the export window on its query and layout.
+    void B_ExportarClick(QObject *Sender) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -247,6 +252,8 @@ private:
     void adicionaLinhasMemo(QPlainTextEdit *memo, const QStringList &valores);
     double empresaParaLote() const;
 
+    void preparaExecucao();
+    est03::db::Query &abreConsultaPrincipal(const est03::estoque::Quebra &q, const est03::estoque::FiltroEstoque &filtro);
     void preparaListas();
     void preparaDataBase();
     void despacha(QObject *Sender);

@@ -5,6 +5,8 @@
 
 #include "reports/estoque_geral/CampoNumerico.h"
 #include "reports/estoque_geral/FiltroEstoque.h"
+#include "reports/estoque_geral/LayoutEstoque.h"
+#include "reports/estoque_geral/PlanilhaEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 
@@ -17,6 +19,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/common/RadioGroup.h"
 #include "ui/common/SpeedButton.h"
+#include "ui/common/U_RelatorioExportar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,6 +133,12 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
 
 void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
 {
+    preparaExecucao();
+    despacha(Sender);
+}
+
+void TF_REstoqueGeral::preparaExecucao()
+{
     edtEspecieMovimento->setFocus(Qt::OtherFocusReason);
 
     if (ckbMixProduto->isChecked() && edtMixProduto->text().trimmed().isEmpty())
@@ -207,8 +216,6 @@ void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
                               u"existem etiquetas expedidas ou canceladas sem registro no campo data movimentação saída"_s,
                               est03::ui::MessageIcon::Warning, this);
     }
-
-    despacha(Sender);
 }
 
 void TF_REstoqueGeral::preparaDataBase()
@@ -274,20 +281,9 @@ void TF_REstoqueGeral::preparaListas()
     }
 }
 
-void TF_REstoqueGeral::despacha(QObject *Sender)
+est03::db::Query &TF_REstoqueGeral::abreConsultaPrincipal(const Quebra &q, const FiltroEstoque &filtro)
 {
-    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
-    const FiltroEstoque filtro = capturaFiltro();
-    // The main query and every tag list opened while pages are made, in the preview too,
-    // read one state of the plant, whatever the scanners write meanwhile.
-    const est03::db::ReadSnapshot instantaneo;
     est03::estoque::RelatorioEstoque &rel = relatorio();
-    // Closed before the snapshot ends, also on failure: the next statements read today's state.
-    struct Fecha
-    {
-        est03::estoque::RelatorioEstoque &rel;
-        ~Fecha() { rel.fechaConsultas(); }
-    } fecha{rel};
     rel.setFiltro(filtro);
     rel.setLogo(LogotipoEmpresa());
 
@@ -334,6 +330,31 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
     if (q.indice == 14 && principal.eof())
         est03::ui::refuse(u"Atenção! Para os parâmetros informados não existe dados para ser impresso!"_s,
                           est03::ui::MessageIcon::Information, this);
+    return principal;
+}
+
+namespace {
+
+// Closes the report's queries when a run ends, also on failure, before its snapshot ends:
+// the next statements read today's state.
+struct FechaConsultas
+{
+    est03::estoque::RelatorioEstoque &rel;
+    ~FechaConsultas() { rel.fechaConsultas(); }
+};
+
+} // namespace
+
+void TF_REstoqueGeral::despacha(QObject *Sender)
+{
+    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
+    const FiltroEstoque filtro = capturaFiltro();
+    // The main query and every tag list opened while pages are made, in the preview too,
+    // read one state of the plant, whatever the scanners write meanwhile.
+    const est03::db::ReadSnapshot instantaneo;
+    est03::estoque::RelatorioEstoque &rel = relatorio();
+    const FechaConsultas fecha{rel};
+    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
     if (aoAbrirConsultaPrincipal)
         aoAbrirConsultaPrincipal(principal);
 
@@ -368,4 +389,48 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
     layout.setDeviceType(est03::report::DeviceType::Printer);
     layout.setShowPrintDialog(true);
     layout.print(this);
+}
+
+void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
+{
+    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
+    const FiltroEstoque filtro = capturaFiltro();
+    const est03::estoque::LayoutBloco *definicao = est03::estoque::layoutBloco(q.layout);
+    if (!definicao)
+        est03::ui::refuse(QStringLiteral("A exportação para planilha do relatório \"%1\" ainda não está disponível.")
+                              .arg(q.legenda),
+                          est03::ui::MessageIcon::Information, this);
+    const est03::db::ReadSnapshot instantaneo;
+    est03::estoque::RelatorioEstoque &rel = relatorio();
+    const FechaConsultas fecha{rel};
+    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
+    est03::estoque::gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, filtro, principal,
+                                         rel.consulta(q.consultaAna),
+                                         q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr);
+}
+
+void TF_REstoqueGeral::B_ExportarClick(QObject *)
+{
+    preparaExecucao();
+    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
+    const FiltroEstoque filtro = capturaFiltro();
+    const est03::db::ReadSnapshot instantaneo;
+    est03::estoque::RelatorioEstoque &rel = relatorio();
+    const FechaConsultas fecha{rel};
+    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
+    est03::report::Report &layout = rel.layout(q, filtro.analitico);
+    m_ultimoLayout = &layout;
+    std::unique_ptr<TF_RelatorioExportar> janela(new TF_RelatorioExportar(this));
+    F_RelatorioExportar = janela.get();
+    janela->Q_Registro = &principal;
+    janela->ppRelatorio = &layout;
+    janela->NumeroTotalColunas = principal.fieldCount();
+    if (const est03::estoque::LayoutBloco *definicao = est03::estoque::layoutBloco(q.layout)) {
+        janela->gravaPlanilha = [&, definicao](const QString &caminho) {
+            est03::estoque::gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, filtro, principal,
+                                                 rel.consulta(q.consultaAna),
+                                                 q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr);
+        };
+    }
+    janela->exec();
 }

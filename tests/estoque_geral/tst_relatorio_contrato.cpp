@@ -3,6 +3,7 @@
 // printed frame, and the run's checks.
 
 #include "EstoqueFixture.h"
+#include "../common/XlsxReader.h"
 
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
@@ -411,6 +412,63 @@ private slots:
         sqlite3_exec(outro, "UPDATE KELDA_PCP__LOTE_ENTRADA SET EXPEDIDO = 0 WHERE DATA_MOVIMENTACAO_SAIDA IS NULL",
                      nullptr, nullptr, nullptr);
         sqlite3_close(outro);
+    }
+
+    // The workbook: rows under the captions as real numbers, a header and subtotals per
+    // contract, the grand total, folding levels, and every tag on the second sheet.
+    void planilha()
+    {
+        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        w->rgTipoRelatorio->setItemIndex(0);
+        w->chkAgruparEnderecadas->setChecked(true);
+        executa(u"planilha"_s);
+        const QString xlsx = fx->dir() + u"/estoque.xlsx"_s;
+        w->gravaPlanilha(xlsx);
+        XlsxReader r(xlsx);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(r.sheetNames(), (QStringList{u"Relatório"_s, u"Etiquetas"_s}));
+        const auto celulas = r.cells(0);
+        QCOMPARE(celulas.value(u"A1"_s).value, u"Estoque Físico por Contrato (Analítico)"_s);
+        const auto esperadas = esperado(QString());
+        qint64 caixas = 0, etiquetas = 0;
+        double kg = 0;
+        for (const auto &[k, s] : esperadas) {
+            caixas += s.cxNaoEnd + s.cxEnd;
+            kg += s.kgNaoEnd + s.kgEnd;
+            etiquetas += qint64(s.naoEnd.size() + s.end.size());
+        }
+        // The grand total row: "Total Geral", boxes under "Cx" of TOTAL (column I), kg in K.
+        QString linhaTotal;
+        int subtotais = 0;
+        for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
+            if (it.value().value == u"Total Geral")
+                linhaTotal = it.key().mid(1);
+            if (it.value().value.startsWith(u"Total Contrato"))
+                ++subtotais;
+        }
+        QVERIFY(!linhaTotal.isEmpty());
+        QCOMPARE(celulas.value(u"I"_s + linhaTotal).type, u"n"_s);
+        QCOMPARE(celulas.value(u"I"_s + linhaTotal).value.toLongLong(), caixas);
+        QVERIFY(qAbs(celulas.value(u"K"_s + linhaTotal).value.toDouble() - kg) < 1e-6);
+        QCOMPARE(celulas.value(u"K"_s + linhaTotal).format, u"#,##0.000;-#,##0.000"_s);
+        std::set<qint64> contratos;
+        for (const auto &[k, s] : esperadas)
+            contratos.insert(k.first);
+        QCOMPARE(subtotais, int(contratos.size()));
+        // One row per tag, with a real number and date.
+        const auto tags = r.cells(1);
+        int linhasTags = 0;
+        for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+            if (it.key().startsWith(u'F') && it.key() != u"F1")
+                ++linhasTags;
+        QCOMPARE(linhasTags, int(etiquetas));
+        QCOMPARE(tags.value(u"G2"_s).format, u"dd/mm/yyyy"_s);
+        QFile pacote(xlsx);
+        QVERIFY(pacote.open(QIODevice::ReadOnly));
+        QProcess unzip;
+        unzip.start(u"unzip"_s, {u"-p"_s, xlsx, u"xl/worksheets/sheet1.xml"_s});
+        QVERIFY(unzip.waitForFinished(30000));
+        QVERIFY(unzip.readAllStandardOutput().contains("outlineLevel=\"1\""));
     }
 
     // What the pages show: the filter block, the blocks, the footers and the summary.

@@ -53,17 +53,6 @@ TF_Print_Form5::SpreadsheetLaunchers &launcherSlot()
     return launchers;
 }
 
-bool askOverwrite(const QString &caminho, QWidget *parent)
-{
-    if (!QFileInfo::exists(caminho))
-        return true;
-    const auto answer = showMessage({MessageIcon::Warning, QString(),
-                                     QStringLiteral("O Arquivo informado já existe. ") + kCrLf
-                                         + QStringLiteral("Deseja sobrescrever o arquivo existente?"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
-                                    parent);
-    return answer == QMessageBox::Yes;
-}
 
 QString displayName(const Field &f)
 {
@@ -88,6 +77,19 @@ bool textToDateTime(const QString &text, QDateTime *value)
 }
 
 } // namespace
+
+bool TF_Print_Form5::confirmaSobrescrita(const QString &caminho, QWidget *parent)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    const auto answer = showMessage({MessageIcon::Warning, QString(),
+                                     QStringLiteral("O Arquivo informado já existe. ") + kCrLf
+                                         + QStringLiteral("Deseja sobrescrever o arquivo existente?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+                                    parent);
+    return answer == QMessageBox::Yes;
+}
+
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent)
     : QDialog(parent)
@@ -131,6 +133,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent)
 
     connect(B_Visualiza, &QToolButton::clicked, this, [this] { guarded([this] { ExecutaVisualiza(B_Visualiza); }); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { guarded([this] { ExecutaImprime(B_Imprime); }); });
+    connect(B_Exportar, &QToolButton::clicked, this, [this] { guarded([this] { ExecutaExporta(B_Exportar); }); });
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(B_Sair); }); });
 
     m_keyPreview = new KeyPreview(this, [this](QKeyEvent *e) {
@@ -249,6 +252,13 @@ void TF_Print_Form5::ExecutaImprime(QObject *Sender)
     executaGuardado(EventoImprimeFilho, Sender);
 }
 
+void TF_Print_Form5::ExecutaExporta(QObject *Sender)
+{
+    executaGuardado([this](QObject *s) { B_ExportarClick(s); }, Sender);
+}
+
+void TF_Print_Form5::B_ExportarClick(QObject *) {}
+
 void TF_Print_Form5::executaGuardado(const std::function<void(QObject *)> &handler, QObject *Sender)
 {
     // The field being left validates itself first; its error stops the run.
@@ -288,7 +298,7 @@ void TF_Print_Form5::B_ConfiguraClick(QObject *)
 
 void TF_Print_Form5::exportar_pdf(est03::report::Report *ppRelatorio, const QString &caminho)
 {
-    if (!askOverwrite(caminho, this))
+    if (!confirmaSobrescrita(caminho, this))
         return;
     ppRelatorio->setDeviceType(est03::report::DeviceType::PdfFile);
     ppRelatorio->setTextFileName(caminho);
@@ -355,7 +365,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
 
 void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
 {
-    if (!askOverwrite(caminho, this))
+    if (!confirmaSobrescrita(caminho, this))
         return;
 
     WorkbookWriter planilha(caminho);

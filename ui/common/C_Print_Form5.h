@@ -67,6 +67,9 @@ public:
     static void setSpreadsheetLaunchers(SpreadsheetLaunchers launchers);   // empty members: the defaults
     static SpreadsheetLaunchers defaultSpreadsheetLaunchers();
 
+    // Asks before an export replaces an existing file; true when it may be written.
+    static bool confirmaSobrescrita(const QString &caminho, QWidget *parent);
+
     // Sheets of the window's workbook: exportar_excel2 adds one at the end on every call.
     int workbookSheetCount() const { return m_xlsSheetCount; }
 
@@ -95,6 +98,8 @@ public slots:
     // (the button's click runs them through the event guard) after the flag is reset.
     void ExecutaVisualiza(QObject *Sender);
     void ExecutaImprime(QObject *Sender);
+    // The guarded run behind B_Exportar (shown by the windows that export).
+    void ExecutaExporta(QObject *Sender);
 
 protected:
     virtual void FormShow();
@@ -103,6 +108,7 @@ protected:
     // Do nothing here; report windows override them.
     virtual void B_VisualizaClick(QObject *Sender);
     virtual void B_ImprimeClick(QObject *Sender);
+    virtual void B_ExportarClick(QObject *Sender);
 
     void showEvent(QShowEvent *event) override;
 

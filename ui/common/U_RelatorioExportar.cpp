@@ -119,6 +119,11 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
     }
     if (cxComboFormaExportar->currentIndex() == 1)
         m_print->exportar_pdf(ppRelatorio, caminhoPdf(path));
-    else
+    else if (gravaPlanilha) {
+        if (!TF_Print_Form5::confirmaSobrescrita(path, this))
+            return;
+        gravaPlanilha(path);
+        information(QStringLiteral("Exportação concluída!"), this);
+    } else
         m_print->exportar_excel2(Q_Registro, path);
 }

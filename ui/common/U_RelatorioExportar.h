@@ -33,6 +33,9 @@ public:
     est03::db::Query *Q_Registro = nullptr;
     est03::report::Report *ppRelatorio = nullptr;
     int NumeroTotalColunas = 0;
+    // When set, "Excel" writes its workbook with this instead of the plain row dump (a
+    // report that knows its own groups and totals); it raises on failure.
+    std::function<void(const QString &caminho)> gravaPlanilha;
 
     QLabel *Label1 = nullptr;
     QComboBox *cxComboFormaExportar = nullptr;   // "Excel" (0), "PDF" (1)

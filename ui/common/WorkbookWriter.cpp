@@ -60,6 +60,41 @@ void WorkbookWriter::writeNumber(int row, int column, double value)
     check(worksheet_write_number(sheet(), row, column, value, nullptr), "write number");
 }
 
+lxw_format *WorkbookWriter::format(const QString &numberFormat, bool bold)
+{
+    const QString key = numberFormat + (bold ? u"|b" : u"|");
+    auto it = m_formats.constFind(key);
+    if (it != m_formats.constEnd())
+        return *it;
+    lxw_format *f = workbook_add_format(m_workbook);
+    if (!numberFormat.isEmpty())
+        format_set_num_format(f, numberFormat.toUtf8().constData());
+    if (bold)
+        format_set_bold(f);
+    m_formats.insert(key, f);
+    return f;
+}
+
+void WorkbookWriter::writeNumber(int row, int column, double value, const QString &numberFormat, bool bold)
+{
+    check(worksheet_write_number(sheet(), row, column, value, format(numberFormat, bold)), "write number");
+}
+
+void WorkbookWriter::writeText(int row, int column, const QString &text, bool bold)
+{
+    if (text.isEmpty())
+        return;
+    check(worksheet_write_string(sheet(), row, column, text.toUtf8().constData(), format(QString(), bold)),
+          "write text");
+}
+
+void WorkbookWriter::setRowLevel(int row, int level)
+{
+    lxw_row_col_options options = {};
+    options.level = quint8(qBound(0, level, 7));
+    check(worksheet_set_row_opt(sheet(), row, LXW_DEF_ROW_HEIGHT, nullptr, &options), "row outline");
+}
+
 void WorkbookWriter::writeInteger(int row, int column, qint64 value)
 {
     check(worksheet_write_number(sheet(), row, column, double(value), nullptr), "write integer");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,12 @@ public:
     // Width in characters.
     void setColumnWidth(int column, double width);
 
+    // Cells with a spreadsheet number format ("#,##0.000") and/or bold.
+    void writeNumber(int row, int column, double value, const QString &numberFormat, bool bold = false);
+    void writeText(int row, int column, const QString &text, bool bold);
+    // Outline level of a row (0 to 7), so that the reader can fold the rows of a group.
+    void setRowLevel(int row, int level);
+
     void save();
 
 private:
@@ -45,6 +52,8 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
+    lxw_format *format(const QString &numberFormat, bool bold);
+    QHash<QString, lxw_format *> m_formats;
 };
 
 } // namespace est03::ui
