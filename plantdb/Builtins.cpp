@@ -6,6 +6,7 @@
 #include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/SqliteUtil.h"
+#include "platform/datetime/DayCount.h"
 
 #include <charconv>
 #include <cmath>
@@ -189,14 +190,14 @@ void fnTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     // A date format: cut to the day, month or year.
     const QString fmt = rawText(argv[1]).trimmed().toUpper();
-    const QDate d = fromDayCount(*v).date();
+    const QDate d = est03::datetime::dateFromDayCount(*v);
     if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
         resultNumber(ctx, std::floor(*v));
     else if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH"))
-        resultNumber(ctx, toDayCount(QDate(d.year(), d.month(), 1)));
+        resultNumber(ctx, est03::datetime::toDayCount(QDate(d.year(), d.month(), 1)));
     else if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
              || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR"))
-        resultNumber(ctx, toDayCount(QDate(d.year(), 1, 1)));
+        resultNumber(ctx, est03::datetime::toDayCount(QDate(d.year(), 1, 1)));
     else
         sqlite3_result_error(ctx, "ORA-01898: too many precision specifiers", -1);
 }

@@ -6,6 +6,7 @@
 #include "plantdb/PlantDb.h"
 #include "plantdb/Schema.h"
 #include "plantdb/SqliteUtil.h"
+#include "platform/datetime/DayCount.h"
 
 #include <cmath>
 #include <optional>
@@ -279,7 +280,7 @@ void etiquetaLote(sqlite3_context *ctx, sqlite3 *, ConnectionState &, sqlite3_va
         return;
     }
     // AAAA/AA year, MM month, DD day, a run of P the product code, a run of S the sequence.
-    const QDate d = fromDayCount(*date).date();
+    const QDate d = est03::datetime::dateFromDayCount(*date);
     QString out;
     qsizetype i = 0;
     while (i < format.size()) {

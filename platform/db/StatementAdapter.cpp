@@ -2,8 +2,9 @@
 
 #include "platform/db/DbError.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -20,6 +21,7 @@ struct Node
     Token tok;
     std::vector<Node> kids;   // content of a parenthesised group
     bool group = false;
+    ValueKind literal = ValueKind::None;   // a DATE or TIMESTAMP literal, now its day count
 };
 using Seq = std::vector<Node>;
 
@@ -291,19 +293,15 @@ private:
     static void dateLiteral(Seq &s, qsizetype i, bool timestamp)
     {
         const QString text = s[i + 1].tok.text.trimmed();
-        QDateTime dt;
-        if (timestamp) {
-            dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        } else {
-            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
-        }
+        const QDateTime dt = timestamp
+                                 ? datetime::parseDateTime(text.left(19), QStringLiteral("yyyy-mm-dd hh:nn:ss"))
+                                 : datetime::parseDateTime(text, QStringLiteral("yyyy-mm-dd"));
         if (!dt.isValid())
             fail(QStringLiteral("Invalid date literal '%1'").arg(text));
         Node n;
         n.tok.kind = TokenKind::Number;
-        n.tok.text = QString::number(plantdb::toDayCount(dt), 'g', 17);
+        n.tok.text = QString::number(datetime::toDayCount(dt), 'g', 17);
+        n.literal = timestamp ? ValueKind::DateTime : ValueKind::Date;
         s.erase(s.begin() + i + 1);
         s[i] = std::move(n);
     }
@@ -675,7 +673,7 @@ private:
             case TokenKind::String:
                 return ValueKind::Text;
             case TokenKind::Number:
-                return ValueKind::Number;
+                return n.literal == ValueKind::None ? ValueKind::Number : n.literal;
             default:
                 break;
             }
