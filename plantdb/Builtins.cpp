@@ -8,7 +8,6 @@
 #include "plantdb/SqliteUtil.h"
 #include "platform/datetime/DayCount.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -38,52 +37,6 @@ QString rawText(sqlite3_value *v)
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
     return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
-}
-
-// Plain ASCII numbers ("123", "-1.5") without going through QString: the stock queries
-// convert every label's product code.
-std::optional<double> fastNumber(sqlite3_value *v, const NumericChars &nls)
-{
-    if (nls.decimal != u'.')
-        return std::nullopt;
-    const char *b = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    const char *e = b + sqlite3_value_bytes(v);
-    while (b < e && *b == ' ')
-        ++b;
-    while (e > b && e[-1] == ' ')
-        --e;
-    if (b == e || *b == '+')
-        return std::nullopt;
-    double out = 0;
-    const auto [ptr, ec] = std::from_chars(b, e, out);
-    if (ec != std::errc() || ptr != e)
-        return std::nullopt;
-    return out;
-}
-
-// The value as a number; text must hold a number. *bad is set for text that does not.
-std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
-{
-    *bad = false;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(v);
-    default: {
-        if (sqlite3_value_bytes(v) == 0)
-            return std::nullopt;
-        if (auto fast = fastNumber(v, nls))
-            return fast;
-        const QString s = rawText(v);
-        auto n = parseNumber(s, nls);
-        if (!n)
-            *bad = true;
-        return n;
-    }
-    }
 }
 
 void resultNumber(sqlite3_context *ctx, double v)

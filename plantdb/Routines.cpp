@@ -15,28 +15,6 @@ namespace plantdb::detail {
 
 namespace {
 
-// A number argument; text must hold one (throws the server's invalid-number error).
-std::optional<double> numberArg(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(v);
-    default: {
-        const auto s = textOf(v);
-        if (!s)
-            return std::nullopt;
-        const auto n = parseNumber(*s, NumericChars());
-        if (!n)
-            throw PlantDbError(QStringLiteral("ORA-01722: invalid number"));
-        return n;
-    }
-    }
-}
-
 using Body = void (*)(sqlite3_context *, sqlite3 *, ConnectionState &, sqlite3_value **);
 
 // Errors leave a routine as the statement's error, never as a C++ exception through SQLite.

@@ -8,6 +8,7 @@
 #include "ToolBarPanel.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
+#include "WaitCursor.h"
 #include "WorkbookWriter.h"
 
 #include "platform/datetime/DateFormat.h"
@@ -41,12 +42,6 @@ QPointer<TF_Print_Form5> F_Print_Form5;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 TF_Print_Form5::SpreadsheetLaunchers &launcherSlot()
 {
