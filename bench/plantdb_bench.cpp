@@ -4,6 +4,8 @@
 
 #include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DayCount.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
         std::printf("stock query (contract break), run %d: %d rows in %.2f s\n", run, rows, secs);
     }
     const QByteArray asOf = QStringLiteral("SELECT KELDA_PCP__PKG_LOTE_ENTRADA_DTBASE__GERAR_ESTOQUE_DATA_BASE(0, %1)")
-                                .arg(plantdb::toDayCount(plantdb::serverNow().date().addDays(-10)))
+                                .arg(est03::datetime::toDayCount(est03::datetime::serverNow().date().addDays(-10)))
                                 .toLatin1();
     const double asOfSecs = timeStatement(db, asOf.constData(), &rows);
     sqlite3_stmt *c = nullptr;

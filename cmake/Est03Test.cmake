@@ -1,15 +1,29 @@
-# est03_add_test(<name> SOURCES a.cpp [b.cpp ...] LIBS lib [lib ...] [RESOURCES r.qrc] [TIMEOUT s])
-# One Qt Test executable, run headless under ctest.
+# The zone the tests run in: -DEST03_TEST_TZ=UTC runs the suite at Greenwich.
+set(EST03_TEST_TZ "America/Sao_Paulo" CACHE STRING "Time zone (TZ) the tests run in")
+
+# est03_add_test(<name> SOURCES a.cpp [b.cpp ...] LIBS lib [lib ...] [RESOURCES r.qrc] [TIMEOUT s]
+#                [ZONES zone ...])
+# One Qt Test executable, run headless under ctest. With ZONES it runs once in each of
+# those time zones instead (as <name>_<zone>).
 function(est03_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;RESOURCES;ZONES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_RESOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=America/Sao_Paulo")
+  if(NOT ARG_ZONES)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=${EST03_TEST_TZ}")
+  endif()
+  foreach(zone ${ARG_ZONES})
+    string(MAKE_C_IDENTIFIER ${zone} suffix)
+    add_test(NAME ${name}_${suffix} COMMAND ${name})
+    set_tests_properties(${name}_${suffix} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=${zone}")
+  endforeach()
 endfunction()

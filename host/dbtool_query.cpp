@@ -8,8 +8,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/DateFormat.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -53,12 +53,12 @@ void bindValue(est03::db::Param &p, const QString &value)
         p.setFloat(n);
         return;
     }
-    const QDateTime dt = QDateTime::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const QDateTime dt = est03::datetime::parseDateTime(value.trimmed(), est03::datetime::dateTimeFormat());
     if (dt.isValid()) {
         p.setDateTime(dt);
         return;
     }
-    const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate d = est03::datetime::parseDate(value.trimmed());
     if (d.isValid()) {
         p.setDate(d);
         return;
@@ -88,8 +88,8 @@ QString cellText(const est03::db::Field &f)
         if (!dt.isValid())
             break;
         if (f.type() == FieldType::DateTime || dt.time() != QTime(0, 0))
-            return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+            return est03::datetime::formatDateTime(dt, est03::datetime::dateTimeFormat());
+        return est03::datetime::formatDate(dt.date());
     }
     case FieldType::Blob:
         return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());

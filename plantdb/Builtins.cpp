@@ -7,6 +7,7 @@
 #include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/SqliteUtil.h"
+#include "platform/datetime/DayCount.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,52 +40,6 @@ QString rawText(sqlite3_value *v)
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
     return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
-}
-
-// Plain ASCII numbers ("123", "-1.5") without going through QString: the stock queries
-// convert every label's product code.
-std::optional<double> fastNumber(sqlite3_value *v, const NumericChars &nls)
-{
-    if (nls.decimal != u'.')
-        return std::nullopt;
-    const char *b = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    const char *e = b + sqlite3_value_bytes(v);
-    while (b < e && *b == ' ')
-        ++b;
-    while (e > b && e[-1] == ' ')
-        --e;
-    if (b == e || *b == '+')
-        return std::nullopt;
-    double out = 0;
-    const auto [ptr, ec] = std::from_chars(b, e, out);
-    if (ec != std::errc() || ptr != e)
-        return std::nullopt;
-    return out;
-}
-
-// The value as a number; text must hold a number. *bad is set for text that does not.
-std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
-{
-    *bad = false;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(v);
-    default: {
-        if (sqlite3_value_bytes(v) == 0)
-            return std::nullopt;
-        if (auto fast = fastNumber(v, nls))
-            return fast;
-        const QString s = rawText(v);
-        auto n = parseNumber(s, nls);
-        if (!n)
-            *bad = true;
-        return n;
-    }
-    }
 }
 
 void resultNumber(sqlite3_context *ctx, double v)
@@ -271,7 +226,7 @@ std::optional<DayAndTime> dateArg(sqlite3_context *ctx, sqlite3_value *v)
         days = *d;
     }
     const double whole = std::floor(days);
-    return DayAndTime{fromDayCount(whole).date(), days - whole};
+    return DayAndTime{est03::datetime::fromDayCount(whole).date(), days - whole};
 }
 
 bool isLastDay(const QDate &d)
@@ -297,7 +252,7 @@ void fnAddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const QDate first = QDate(d->date.year(), d->date.month(), 1).addMonths(int(std::trunc(*n)));
     const int day = isLastDay(d->date) ? first.daysInMonth() : std::min(d->date.day(), first.daysInMonth());
-    resultNumber(ctx, toDayCount(QDate(first.year(), first.month(), day)) + d->time);
+    resultNumber(ctx, est03::datetime::toDayCount(QDate(first.year(), first.month(), day)) + d->time);
 }
 
 void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -308,7 +263,7 @@ void fnLastDay(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_null(ctx);
         return;
     }
-    resultNumber(ctx, toDayCount(QDate(d->date.year(), d->date.month(), d->date.daysInMonth())) + d->time);
+    resultNumber(ctx, est03::datetime::toDayCount(QDate(d->date.year(), d->date.month(), d->date.daysInMonth())) + d->time);
 }
 
 // Whole months when the days of the month agree or both are month ends; otherwise the
@@ -392,17 +347,17 @@ double truncWhole(double v)
 std::optional<double> dateToFormat(double v, const QString &format, bool round)
 {
     const QString fmt = format.trimmed().toUpper();
-    const QDate d = fromDayCount(v).date();
+    const QDate d = est03::datetime::fromDayCount(v).date();
     if (fmt == QLatin1String("DD") || fmt == QLatin1String("DDD") || fmt == QLatin1String("J"))
         return round ? std::floor(v + 0.5) : std::floor(v);
     if (fmt == QLatin1String("MM") || fmt == QLatin1String("MON") || fmt == QLatin1String("MONTH")) {
         const QDate first(d.year(), d.month(), 1);
-        return toDayCount(round && d.day() >= 16 ? first.addMonths(1) : first);
+        return est03::datetime::toDayCount(round && d.day() >= 16 ? first.addMonths(1) : first);
     }
     if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YY") || fmt == QLatin1String("YEAR")
         || fmt == QLatin1String("RRRR") || fmt == QLatin1String("RR")) {
         const QDate first(d.year(), 1, 1);
-        return toDayCount(round && d.month() >= 7 ? first.addYears(1) : first);
+        return est03::datetime::toDayCount(round && d.month() >= 7 ? first.addYears(1) : first);
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "plantdb/ConnectionState.h"
 
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
 
 #include <map>
 #include <mutex>
@@ -47,10 +48,7 @@ ConnectionState &stateOf(sqlite3_context *ctx)
 double statementClock(ConnectionState &state)
 {
     if (!state.clockValid) {
-        // Whole seconds, as the server's clock reads.
-        QDateTime now = serverNow();
-        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        state.clockDays = toDayCount(now);
+        state.clockDays = est03::datetime::serverDayCount();
         state.clockValid = true;
     }
     return state.clockDays;

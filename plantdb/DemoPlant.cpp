@@ -3,6 +3,9 @@
 #include "plantdb/PlantDb.h"
 #include "plantdb/Schema.h"
 #include "plantdb/SqliteUtil.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,8 +163,8 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
 {
     if (options.labels < 0)
         throw PlantDbError(QStringLiteral("negative label count"));
-    const QDate today = options.today.isValid() ? options.today : serverNow().date();
-    const double todayDays = toDayCount(today);
+    const QDate today = options.today.isValid() ? options.today : est03::datetime::serverNow().date();
+    const double todayDays = est03::datetime::toDayCount(today);
     Rng rng(options.seed * 0x2545F4914F6CDD1DULL + 7);
     DemoSummary summary;
 
@@ -433,7 +436,7 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
                                   nomA, nomB});
                 }
                 tabela.row({lot, company, day, QStringLiteral("Tabela PCP %1").arg(
-                                                   fromDayCount(day).date().toString(QStringLiteral("dd/MM/yyyy")))});
+                                                   est03::datetime::formatDate(est03::datetime::dateFromDayCount(day)))});
                 for (const Product &p : products) {
                     const qint64 item = lot * 100 + p.seq;
                     const auto &contracts = companies[size_t(company - 1)].contracts;

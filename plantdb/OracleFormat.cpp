@@ -2,6 +2,7 @@
 
 #include "plantdb/Decimal.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/DayCount.h"
 
 #include <QLocale>
 
@@ -198,7 +199,7 @@ std::optional<QString> formatNumber(double value, const QString &formatIn, const
 
 std::optional<QString> formatDate(double dayCount, const QString &format)
 {
-    const QDateTime dt = fromDayCount(dayCount);
+    const QDateTime dt = est03::datetime::fromDayCount(dayCount);
     const QDate date = dt.date();
     const QTime time = dt.time();
     QString out;
@@ -282,7 +283,7 @@ std::optional<QString> formatDate(double dayCount, const QString &format)
 std::optional<double> parseDate(const QString &textIn, const QString &format, double today, QString *error)
 {
     const QString text = textIn.trimmed();
-    const QDate now = fromDayCount(today).date();
+    const QDate now = est03::datetime::dateFromDayCount(today);
     int year = now.year(), month = now.month(), day = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, twelveHour = false;
     qsizetype t = 0;
@@ -395,7 +396,7 @@ std::optional<double> parseDate(const QString &textIn, const QString &format, do
     const QDate date(year, month, 1);
     if (day > date.daysInMonth())
         return fail("ORA-01839: date not valid for month specified");
-    return toDayCount(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
+    return est03::datetime::toDayCount(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 std::optional<double> parseNumber(const QString &textIn, const NumericChars &nls)

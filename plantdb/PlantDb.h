@@ -3,7 +3,6 @@
 // The embedded plant database: it plays the plant's database server on any SQLite
 // connection it is installed on (schema objects, Oracle built-ins, stored routines).
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -51,15 +50,7 @@ void createSchema(sqlite3 *db);
 // otherwise false with the reason in *why.
 bool checkSchema(sqlite3 *db, QString *why = nullptr);
 
-// Dates are day counts since 1899-12-30 with the time of day as a fraction.
-double toDayCount(const QDateTime &dt);
-double toDayCount(const QDate &d);
-QDateTime fromDayCount(double days);
-
-// The server clock (SYSDATE) is the workstation clock shifted by this many seconds.
-// Initial value from the environment variable EST03_CLOCK_SHIFT_SECONDS (default 0).
-void setClockShiftSeconds(qint64 seconds);
-qint64 clockShiftSeconds();
-QDateTime serverNow();
+// Dates are day counts (platform/datetime/DayCount.h); SYSDATE reads the server clock of
+// platform/datetime/Clock.h.
 
 } // namespace plantdb

@@ -6,6 +6,7 @@
 #include "plantdb/PlantDb.h"
 #include "plantdb/Schema.h"
 #include "plantdb/SqliteUtil.h"
+#include "platform/datetime/DayCount.h"
 
 #include <cmath>
 #include <optional>
@@ -13,28 +14,6 @@
 namespace plantdb::detail {
 
 namespace {
-
-// A number argument; text must hold one (throws the server's invalid-number error).
-std::optional<double> numberArg(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(v);
-    default: {
-        const auto s = textOf(v);
-        if (!s)
-            return std::nullopt;
-        const auto n = parseNumber(*s, NumericChars());
-        if (!n)
-            throw PlantDbError(QStringLiteral("ORA-01722: invalid number"));
-        return n;
-    }
-    }
-}
 
 using Body = void (*)(sqlite3_context *, sqlite3 *, ConnectionState &, sqlite3_value **);
 
@@ -279,7 +258,7 @@ void etiquetaLote(sqlite3_context *ctx, sqlite3 *, ConnectionState &, sqlite3_va
         return;
     }
     // AAAA/AA year, MM month, DD day, a run of P the product code, a run of S the sequence.
-    const QDate d = fromDayCount(*date).date();
+    const QDate d = est03::datetime::dateFromDayCount(*date);
     QString out;
     qsizetype i = 0;
     while (i < format.size()) {

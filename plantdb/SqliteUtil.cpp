@@ -2,6 +2,8 @@
 
 #include "plantdb/OracleFormat.h"
 
+#include <charconv>
+
 namespace plantdb::detail {
 
 void throwDb(sqlite3 *db, const QString &context)
@@ -110,6 +112,58 @@ std::optional<QString> textOf(sqlite3_value *v)
         return s;
     }
     }
+}
+
+std::optional<double> fastNumber(sqlite3_value *v, const NumericChars &nls)
+{
+    if (nls.decimal != u'.')
+        return std::nullopt;
+    const char *b = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const char *e = b + sqlite3_value_bytes(v);
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
+    if (b == e || *b == '+')
+        return std::nullopt;
+    double out = 0;
+    const auto [ptr, ec] = std::from_chars(b, e, out);
+    if (ec != std::errc() || ptr != e)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *bad)
+{
+    *bad = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    default: {
+        if (sqlite3_value_bytes(v) == 0)
+            return std::nullopt;
+        if (auto fast = fastNumber(v, nls))
+            return fast;
+        const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        auto n = parseNumber(QString::fromUtf8(t, sqlite3_value_bytes(v)), nls);
+        if (!n)
+            *bad = true;
+        return n;
+    }
+    }
+}
+
+std::optional<double> numberArg(sqlite3_value *v, const NumericChars &nls)
+{
+    bool bad = false;
+    const auto n = numberOf(v, nls, &bad);
+    if (bad)
+        throw PlantDbError(QStringLiteral("ORA-01722: invalid number"));
+    return n;
 }
 
 } // namespace plantdb::detail

@@ -2,6 +2,7 @@
 
 // Scope-bound SQLite handles and small helpers shared by the plant database sources.
 
+#include "plantdb/OracleFormat.h"
 #include "plantdb/PlantDb.h"
 
 #include <QString>
@@ -40,5 +41,13 @@ QString columnText(sqlite3_stmt *s, int col);
 void resultText(sqlite3_context *ctx, const QString &s);
 // A function argument as Oracle text: numbers in TO_CHAR's default form, NULL for NULL and ''.
 std::optional<QString> textOf(sqlite3_value *v);
+// Plain ASCII numbers ("123", "-1.5") read without going through QString, as the stock
+// queries convert every label's product code; nothing for any other text.
+std::optional<double> fastNumber(sqlite3_value *v, const NumericChars &nls);
+// A number argument: nothing for NULL and ''; text must hold a number written with the
+// given characters, else *bad is set.
+std::optional<double> numberOf(sqlite3_value *v, const NumericChars &nls, bool *bad);
+// The same, throwing the server's invalid-number error (ORA-01722) for such text.
+std::optional<double> numberArg(sqlite3_value *v, const NumericChars &nls = NumericChars());
 
 } // namespace plantdb::detail

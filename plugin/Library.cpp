@@ -101,7 +101,7 @@ bool loadLibrary(QString *error)
         g_application = nullptr;
         return fail(why);
     }
-    i18n::defaultFormatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    i18n::defaultFormatSettings().shortDateFormat = datetime::shortDateFormat();
     qAddPostRoutine(freeAtApplicationExit);
     g_state = LibraryState::Loaded;
     g_loadError.clear();

@@ -6,6 +6,9 @@
 #include "platform/db/StatementAdapter.h"
 #include "platform/db/StatementCache.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 
 #include <QHash>
 
@@ -21,9 +24,9 @@ QString Field::asString() const
         return QString();
     switch (m_type) {
     case FieldType::Date:
-        return asDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+        return datetime::formatDateTime(asDateTime(), datetime::shortDateFormat());
     case FieldType::DateTime:
-        return asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return datetime::formatDateTime(asDateTime(), datetime::dateTimeFormat());
     case FieldType::Number:
     case FieldType::Integer:
         if (m_value.typeId() == QMetaType::Double)
@@ -42,7 +45,7 @@ double Field::asFloat() const
     if (m_value.isNull())
         return 0;
     if (m_value.typeId() == QMetaType::QDateTime)
-        return plantdb::toDayCount(m_value.toDateTime());
+        return datetime::toDayCount(m_value.toDateTime());
     return m_value.toDouble();
 }
 
@@ -61,16 +64,14 @@ QDateTime Field::asDateTime() const
     case QMetaType::QDateTime:
         return m_value.toDateTime();
     case QMetaType::QDate:
-        return QDateTime(m_value.toDate(), QTime(0, 0));
+        return datetime::wallClock(m_value.toDate());
     case QMetaType::Double:
     case QMetaType::LongLong:
-        return plantdb::fromDayCount(m_value.toDouble());
+        return datetime::fromDayCount(m_value.toDouble());
     case QMetaType::QString: {
         const QString s = m_value.toString();
-        QDateTime dt = QDateTime::fromString(s, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(s, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
-        return dt;
+        const QDateTime dt = datetime::parseDateTime(s, datetime::dateTimeFormat());
+        return dt.isValid() ? dt : datetime::parseDateTime(s, datetime::shortDateFormat());
     }
     default:
         return QDateTime();
@@ -145,7 +146,7 @@ void bindParam(sqlite3_stmt *st, int slot, const Param &p)
     case ParamType::Date: {
         const QDate d = v.toDate();
         if (d.isValid())
-            sqlite3_bind_double(st, slot, plantdb::toDayCount(d));
+            sqlite3_bind_double(st, slot, datetime::toDayCount(d));
         else
             sqlite3_bind_null(st, slot);
         break;
@@ -153,7 +154,7 @@ void bindParam(sqlite3_stmt *st, int slot, const Param &p)
     case ParamType::DateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.isValid())
-            sqlite3_bind_double(st, slot, plantdb::toDayCount(dt));
+            sqlite3_bind_double(st, slot, datetime::toDayCount(dt));
         else
             sqlite3_bind_null(st, slot);
         break;
@@ -213,7 +214,7 @@ QVariant readValue(sqlite3_stmt *st, int col, FieldType type)
         switch (type) {
         case FieldType::Date:
         case FieldType::DateTime:
-            return plantdb::fromDayCount(sqlite3_column_double(st, col));
+            return datetime::fromDayCount(sqlite3_column_double(st, col));
         case FieldType::Number:
             return sqlite3_column_double(st, col);
         case FieldType::Integer:
@@ -399,10 +400,7 @@ void Query::bindAll(sqlite3_stmt *st, const sql::AdaptedStatement &as, int sysda
 
 double Query::serverClock()
 {
-    // Oracle's SYSDATE has whole seconds.
-    QDateTime now = plantdb::serverNow();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return plantdb::toDayCount(now);
+    return datetime::serverDayCount();
 }
 
 void Query::open()

@@ -27,7 +27,7 @@ struct AdaptedText;
 // - otherwise the declared type of a plain column (INTEGER, NUMBER, TEXT, BLOB, DATE,
 //   TIMESTAMP);
 // - otherwise the first value that is not NULL (a number, a text or a blob).
-// Date and date-time values are QDateTime (day counts converted), numbers double,
+// Date and date-time values are zone-free QDateTime (platform/datetime/DayCount.h), numbers double,
 // integers qlonglong, texts QString, blobs QByteArray; NULL is a null QVariant.
 enum class FieldType { Number, Integer, Date, DateTime, Text, Blob };
 

@@ -2,8 +2,9 @@
 
 #include "platform/db/DbError.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -508,19 +509,14 @@ private:
     static void dateLiteral(Seq &s, qsizetype i, bool timestamp)
     {
         const QString text = s[i + 1].tok.text.trimmed();
-        QDateTime dt;
-        if (timestamp) {
-            dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        } else {
-            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
-        }
+        const QDateTime dt = timestamp
+                                 ? datetime::parseDateTime(text.left(19), QStringLiteral("yyyy-mm-dd hh:nn:ss"))
+                                 : datetime::parseDateTime(text, QStringLiteral("yyyy-mm-dd"));
         if (!dt.isValid())
             fail(QStringLiteral("Invalid date literal '%1'").arg(text));
         Node n;
         n.tok.kind = TokenKind::Number;
-        n.tok.text = QString::number(plantdb::toDayCount(dt), 'g', 17);
+        n.tok.text = QString::number(datetime::toDayCount(dt), 'g', 17);
         n.literalKind = timestamp ? ValueKind::DateTime : ValueKind::Date;
         s.erase(s.begin() + i + 1);
         s[i] = std::move(n);

@@ -17,54 +17,16 @@ FormatSettings &defaultFormatSettings()
     return settings;
 }
 
-QString toQtDateTimePattern(const QString &format)
-{
-    QString out;
-    bool afterHour = false;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format.at(i);
-        qsizetype run = 1;
-        while (i + run < format.size() && format.at(i + run).toLower() == c.toLower())
-            ++run;
-        const QChar lc = c.toLower();
-        QString piece;
-        if (lc == QLatin1Char('d') || lc == QLatin1Char('y') || lc == QLatin1Char('s')) {
-            piece = QString(run, lc);
-        } else if (lc == QLatin1Char('m')) {
-            piece = QString(run, afterHour ? QLatin1Char('m') : QLatin1Char('M'));
-            afterHour = false;
-        } else if (lc == QLatin1Char('h')) {
-            piece = QString(run, QLatin1Char('H'));
-            afterHour = true;
-        } else if (lc == QLatin1Char('n')) {
-            piece = QString(run, QLatin1Char('m'));
-            afterHour = false;
-        } else if (c.isLetter()) {
-            piece = QLatin1Char('\'') + format.mid(i, run) + QLatin1Char('\'');
-        } else {
-            piece = format.mid(i, run);
-        }
-        out += piece;
-        i += run;
-    }
-    return out;
-}
-
-QString formatDateTime(const QString &format, const QDateTime &dateTime)
-{
-    return QLocale::c().toString(dateTime, toQtDateTimePattern(format));
-}
-
 QString FormatSettings::dateToText(const QDate &date) const
 {
-    return QLocale::c().toString(date, toQtDateTimePattern(shortDateFormat));
+    return datetime::formatDate(date, shortDateFormat);
 }
 
 QString FormatSettings::dateTimeToText(const QDateTime &dateTime) const
 {
     QString text = dateToText(dateTime.date());
     if (dateTime.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + QLocale::c().toString(dateTime.time(), toQtDateTimePattern(longTimeFormat));
+        text += QLatin1Char(' ') + datetime::formatTime(dateTime.time(), longTimeFormat);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/datetime/DateFormat.h"
+
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
@@ -8,12 +10,12 @@
 namespace est03::i18n {
 
 // The library's default format settings: what a date or number becomes when the library
-// turns it into text without a format of its own. Formats are written as the plant's
-// people know them: d, m, y for the date, h, n, s for the time ("dd/mm/yyyy hh:nn").
+// turns it into text without a format of its own. Date formats are those of
+// platform/datetime/DateFormat.h ("dd/mm/yyyy hh:nn").
 struct FormatSettings
 {
-    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    QString shortDateFormat = datetime::shortDateFormat();
+    QString longTimeFormat = datetime::longTimeFormat();
     QChar decimalSeparator;   // the workstation's
 
     QString dateToText(const QDate &date) const;
@@ -25,10 +27,5 @@ struct FormatSettings
 };
 
 FormatSettings &defaultFormatSettings();
-
-// "dd/mm/yyyy hh:nn" → the Qt pattern "dd/MM/yyyy HH:mm". A run of m right after an h
-// run means minutes.
-QString toQtDateTimePattern(const QString &format);
-QString formatDateTime(const QString &format, const QDateTime &dateTime);
 
 } // namespace est03::i18n

@@ -1,7 +1,7 @@
 #include "platform/report/Format.h"
 
-#include <QDate>
-#include <QTime>
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 
 #include <cmath>
 
@@ -255,98 +255,6 @@ QString formatNumber(double value, const QString &format)
     return applyPattern(positive, intDigits, fracDigits);
 }
 
-QString formatDateTime(const QDateTime &value, const QString &format)
-{
-    if (!value.isValid())
-        return QString();
-    const QDate date = value.date();
-    const QTime time = value.time();
-    QString out;
-    bool lastWasHour = false;
-    const int n = int(format.size());
-    auto runLength = [&](int i) {
-        int j = i;
-        while (j < n && format.at(j).toLower() == format.at(i).toLower())
-            ++j;
-        return j - i;
-    };
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    for (int i = 0; i < n;) {
-        const QChar c = format.at(i);
-        const QChar lc = c.toLower();
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int close = format.indexOf(c, i + 1);
-            const int end = close < 0 ? n : close;
-            out += format.mid(i + 1, end - i - 1);
-            i = end + 1;
-            continue;
-        }
-        const int len = runLength(i);
-        if (lc == QLatin1Char('d')) {
-            out += len >= 2 ? two(date.day()) : QString::number(date.day());
-            lastWasHour = false;
-        } else if (lc == QLatin1Char('m')) {
-            if (lastWasHour) {
-                out += len >= 2 ? two(time.minute()) : QString::number(time.minute());
-            } else {
-                out += len >= 2 ? two(date.month()) : QString::number(date.month());
-            }
-            lastWasHour = false;
-        } else if (lc == QLatin1Char('y')) {
-            out += len >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                            : two(date.year() % 100);
-            lastWasHour = false;
-        } else if (lc == QLatin1Char('h')) {
-            out += len >= 2 ? two(time.hour()) : QString::number(time.hour());
-            lastWasHour = true;
-        } else if (lc == QLatin1Char('n')) {
-            out += len >= 2 ? two(time.minute()) : QString::number(time.minute());
-            lastWasHour = false;
-        } else if (lc == QLatin1Char('s')) {
-            out += len >= 2 ? two(time.second()) : QString::number(time.second());
-            lastWasHour = false;
-        } else if (lc == QLatin1Char('z')) {
-            out += len >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
-                            : QString::number(time.msec());
-        } else {
-            out += format.mid(i, len);
-        }
-        i += len;
-    }
-    return out;
-}
-
-QDateTime dateTimeFromDayCount(double days)
-{
-    if (!std::isfinite(days))
-        return QDateTime();
-    const double whole = std::floor(days);
-    qint64 ms = qint64(std::llround((days - whole) * 86400000.0));
-    QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        date = date.addDays(1);
-    }
-    // UTC: local clock gaps (daylight saving starting at midnight) must not move a date.
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
-}
-
-bool isDateFormat(const QString &format)
-{
-    if (format.isEmpty())
-        return false;
-    bool letters = false;
-    for (QChar c : format) {
-        if (c == QLatin1Char('0') || c == QLatin1Char('#'))
-            return false;
-        const QChar lc = c.toLower();
-        if (lc == QLatin1Char('d') || lc == QLatin1Char('m') || lc == QLatin1Char('y')
-            || lc == QLatin1Char('h') || lc == QLatin1Char('n') || lc == QLatin1Char('s'))
-            letters = true;
-    }
-    return letters;
-}
-
 bool isZeroValue(const QVariant &value)
 {
     if (value.isNull())
@@ -367,22 +275,18 @@ QString formatValue(const QVariant &value, const QString &format, bool blankWhen
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        if (!format.isEmpty())
-            return formatDateTime(dt, format);
-        return formatDateTime(dt, dt.time() == QTime(0, 0) ? defaultDateFormat() : defaultDateTimeFormat());
+        return format.isEmpty() ? datetime::dateTimeText(dt) : datetime::formatDateTime(dt, format);
     }
     case QMetaType::QDate:
-        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC),
-                              format.isEmpty() ? defaultDateFormat() : format);
+        return datetime::formatDate(value.toDate(), format.isEmpty() ? datetime::shortDateFormat() : format);
     case QMetaType::QTime:
-        return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC),
-                              format.isEmpty() ? QStringLiteral("hh:nn:ss") : format);
+        return datetime::formatTime(value.toTime(), format.isEmpty() ? datetime::longTimeFormat() : format);
     default:
         break;
     }
     if (isNumericType(value)) {
-        if (isDateFormat(format))
-            return formatDateTime(dateTimeFromDayCount(value.toDouble()), format);
+        if (datetime::isDateFormat(format))
+            return datetime::formatDateTime(datetime::fromDayCount(value.toDouble()), format);
         if (!format.isEmpty())
             return formatNumber(value.toDouble(), format);
         return plainNumber(value);

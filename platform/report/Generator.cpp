@@ -4,6 +4,9 @@
 #include "platform/report/Pipeline.h"
 #include "platform/report/Report.h"
 #include "platform/report/SubReport.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 
 #include <QSet>
 
@@ -266,11 +269,11 @@ QString Generator::textOf(const Element &e, Pipeline *pipeline)
         const QString fmt = v.displayFormat();
         switch (v.variable()) {
         case SystemVariableKind::PrintDateTime:
-            return formatDateTime(m_printTime, fmt.isEmpty() ? defaultDateTimeFormat() : fmt);
+            return datetime::formatDateTime(m_printTime, fmt.isEmpty() ? datetime::dateTimeFormat() : fmt);
         case SystemVariableKind::PrintDate:
-            return formatDateTime(m_printTime, fmt.isEmpty() ? defaultDateFormat() : fmt);
+            return datetime::formatDateTime(m_printTime, fmt.isEmpty() ? datetime::shortDateFormat() : fmt);
         case SystemVariableKind::PrintTime:
-            return formatDateTime(m_printTime, fmt.isEmpty() ? QStringLiteral("hh:nn:ss") : fmt);
+            return datetime::formatDateTime(m_printTime, fmt.isEmpty() ? datetime::longTimeFormat() : fmt);
         case SystemVariableKind::PageNumber:
             return QString(kPageNumberMark);
         case SystemVariableKind::PageCount:
@@ -634,7 +637,7 @@ QString Generator::groupKey(const Group &g)
     case QMetaType::QString:
         return QStringLiteral("s:") + v.toString();
     case QMetaType::QDateTime:
-        return QStringLiteral("d:") + QString::number(v.toDateTime().toMSecsSinceEpoch());
+        return QStringLiteral("d:") + QString::number(datetime::toDayCount(v.toDateTime()), 'g', 17);
     case QMetaType::QDate:
         return QStringLiteral("d:") + v.toDate().toString(Qt::ISODate);
     default:
@@ -811,7 +814,7 @@ void Generator::flushKeptGroup()
 void Generator::run()
 {
     m_doc.documentName = m_report.pageSetup().documentName;
-    m_printTime = m_report.clock ? m_report.clock() : QDateTime::currentDateTime();
+    m_printTime = m_report.clock ? m_report.clock() : datetime::localNow();
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
 

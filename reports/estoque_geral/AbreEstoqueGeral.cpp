@@ -3,7 +3,8 @@
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
 #include "dbutil/U_KELDA.h"
-#include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DayCount.h"
 #include "ui/common/MessageBox.h"
 
 #include <QDateTime>
@@ -17,7 +18,7 @@ bool relogiosCompativeis(const QDateTime &servidor, const QDateTime &local)
 {
     // Both clocks as wall-clock day counts; compared in whole milliseconds so that exactly
     // three hours is not lost to rounding.
-    const double dias = plantdb::toDayCount(servidor) - plantdb::toDayCount(local);
+    const double dias = datetime::toDayCount(servidor) - datetime::toDayCount(local);
     const long long diferenca = std::llround(dias * 86400000.0);
     return diferenca <= DiferencaMaximaRelogioMs && diferenca >= -DiferencaMaximaRelogioMs;
 }
@@ -32,7 +33,7 @@ void abreEstoqueGeral(bool modal)
     std::unique_ptr<TF_REstoqueGeral> dono(janela);
 
     const QDateTime servidor = DataHoraServidor();
-    if (!relogiosCompativeis(servidor, QDateTime::currentDateTime())) {
+    if (!relogiosCompativeis(servidor, datetime::localNow())) {
         est03::ui::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }

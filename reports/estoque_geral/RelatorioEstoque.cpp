@@ -60,7 +60,7 @@ public:
     {
         m_vinculos.push_back([nome, d](db::Query &c) {
             if (d.isValid())
-                c.paramByName(nome).setDateTime(QDateTime(d, QTime(0, 0)));
+                c.paramByName(nome).setDateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
             else
                 c.paramByName(nome).setNull();
         });

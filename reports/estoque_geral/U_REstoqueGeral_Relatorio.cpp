@@ -229,7 +229,7 @@ void TF_REstoqueGeral::preparaDataBase()
     bloco.paramByName(u"p_codigo_almoxaifado"_s).setInteger(inteiroOuZero(Edt_Almoxarifado->text()));
     const QDate data = edtDataBase->date();
     if (data.isValid())
-        bloco.paramByName(u"p_data_base"_s).setDateTime(QDateTime(data, QTime(0, 0)));
+        bloco.paramByName(u"p_data_base"_s).setDateTime(QDateTime(data, QTime(0, 0), Qt::UTC));
     else
         bloco.paramByName(u"p_data_base"_s).setNull();
     bloco.execSql();
@@ -314,7 +314,7 @@ est03::db::Query &TF_REstoqueGeral::abreConsultaPrincipal(const Quebra &q, const
         numero(u"FILTRA_DATA_BASE"_s, filtro.utilizaFiltroDataBase);
         numero(u"FILTRA_PROD_BLOQ"_s, filtro.producaoBloqueada);
         if (filtro.valorDataBase.isValid())
-            principal.paramByName(u"DATA_BASE"_s).setDateTime(QDateTime(filtro.valorDataBase, QTime(0, 0)));
+            principal.paramByName(u"DATA_BASE"_s).setDateTime(QDateTime(filtro.valorDataBase, QTime(0, 0), Qt::UTC));
         else
             principal.paramByName(u"DATA_BASE"_s).setNull();
         numero(u"P_ID_TIPO_CONSERVACAO"_s, filtro.conservacao);

@@ -6,7 +6,8 @@
 #include "ui/common/U_Erro.h"
 #include "ui/common/U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DateFormat.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/report/Document.h"
@@ -138,7 +139,7 @@ void TestErro::inconsistenciesListedThenCleared()
     m_db->exec(u"BEGIN KELDA.PKG_KELDA.SET_EMPRESA(1); END;"_s);
     recordInconsistency(*m_db, u"10"_s, u"Conta contábil sem centro de custo"_s);
     recordInconsistency(*m_db, u"11"_s, u"Histórico padrão inexistente"_s);
-    const QString hoje = plantdb::serverNow().date().toString(u"dd/MM/yyyy");
+    const QString hoje = est03::datetime::formatDate(est03::datetime::serverNow().date());
 
     int rows = -1;
     QString footer;

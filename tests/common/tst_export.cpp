@@ -5,7 +5,7 @@
 #include "ui/common/SpeedButton.h"
 #include "ui/common/U_RelatorioExportar.h"
 
-#include "plantdb/PlantDb.h"
+#include "platform/datetime/DayCount.h"
 #include "platform/db/Query.h"
 #include "platform/report/Pipeline.h"
 #include "platform/report/Report.h"
@@ -26,7 +26,7 @@ const QDate kData(2024, 3, 15);   // serial 45366 in a spreadsheet
 // Two inconsistency rows: an integer, a date, a number and texts, and a row of NULLs.
 void fillRows(PlantDb &db)
 {
-    const QString day = QString::number(plantdb::toDayCount(kData));
+    const QString day = QString::number(est03::datetime::toDayCount(kData));
     db.exec(u"insert into kelda_fis.inconsistencia_contabilizacao "
             "(codigo_empresa, data, chave, especie, documento, descricao_erro) values (7, "_s
             + day + u", 12.5, 'NF-e', '00123', 'Conta contábil sem centro de custo')"_s);

@@ -15,6 +15,7 @@ private slots:
     void cleanup() { m_plant.reset(); }
 
     void bindsEachFormAndPrintsRows();
+    void datesOnTheDayDaylightSavingBegan();
     void failures_data();
     void failures();
 
@@ -25,9 +26,14 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList &args)
+    Run run(const QStringList &args, const QString &zone = QString())
     {
         QProcess p;
+        if (!zone.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"TZ"_s, zone);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(EST03_DBTOOL), QStringList{u"query"_s} + args);
         p.waitForFinished(30000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -57,6 +63,28 @@ void TestDbtoolQuery::bindsEachFormAndPrintsRows()
     QCOMPARE(r.out, u"ID_ORDEM_VENDA\tCODIGO_EMPRESA\tDESCRICAO\tNUMERO_REFERENCIA_CLIENTE\tDATA_EMISSAO\tDIA\n"
                     "5\t1.5\tPedido\\tção\t\t01/02/2024 10:20:30\t01/02/2024\n"
                     "6\t2\t7\tx\t29/02/2024\t29/02/2024\n"_s);
+}
+
+void TestDbtoolQuery::datesOnTheDayDaylightSavingBegan()
+{
+    // In Brazil 15/10/2017 and 04/11/2018 had no local midnight; the dates stay whole.
+    const QString zone = u"America/Sao_Paulo"_s;
+    Run r = run({m_plant->path(),
+                 u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DATA_EMISSAO) "
+                 "VALUES (7, 1, :DATA)"_s,
+                 u"--param"_s, u"DATA=15/10/2017 00:30:00"_s},
+                zone);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    r = run({m_plant->path(),
+             u"SELECT TO_DATE('15/10/2017', 'DD/MM/YYYY') A, DATE '2017-10-15' B, DATE '2018-11-04' C, "
+             "DATA_EMISSAO D, TRUNC(DATA_EMISSAO) - :DIA E "
+             "FROM KELDA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = 7"_s,
+             u"--param"_s, u"DIA=15/10/2017"_s},
+            zone);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, u"A\tB\tC\tD\tE\n15/10/2017\t15/10/2017\t04/11/2018\t15/10/2017 00:30:00\t0\n"_s);
 }
 
 void TestDbtoolQuery::failures_data()

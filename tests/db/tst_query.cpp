@@ -4,6 +4,8 @@
 #include "platform/db/StatementCache.h"
 #include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DayCount.h"
 
 #include "PlantFixture.h"
 
@@ -86,7 +88,7 @@ private:
 
 void TestQuery::init()
 {
-    plantdb::setClockShiftSeconds(0);
+    est03::datetime::setClockShiftSeconds(0);
     m_plant = std::make_unique<PlantFixture>();
     m_plant->exec(
         "INSERT INTO KELDA_VEN__LINHA VALUES (1, 10, 'Bovinos'), (2, 20, 'Suínos');"
@@ -102,7 +104,7 @@ void TestQuery::cleanup()
 {
     m_db.reset();
     m_plant.reset();
-    plantdb::setClockShiftSeconds(0);
+    est03::datetime::setClockShiftSeconds(0);
 }
 
 // ------------------------------------------------------------------ parameters
@@ -180,7 +182,7 @@ void TestQuery::unboundParameterIsNamed()
 
 void TestQuery::bindAndReadBack()
 {
-    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10));
+    const QDateTime when = est03::datetime::wallClock(QDate(2024, 2, 29), QTime(13, 45, 10));
     Query ins;
     ins.setSqlText(u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, "
                    "NUMERO_REFERENCIA_CLIENTE, DATA_EMISSAO) VALUES (:ID, :EMP, :DESCR, :REF, :DATA)"_s);
@@ -213,7 +215,7 @@ void TestQuery::bindAndReadBack()
     q.paramByName(u"ID"_s).setInteger(10);
     q.open();
     QVERIFY(q.field(1).isNull());
-    QCOMPARE(q.field(4).asDateTime(), QDateTime(when.date(), QTime(0, 0)));
+    QCOMPARE(q.field(4).asDateTime(), est03::datetime::wallClock(when.date()));
 }
 
 void TestQuery::fieldTypes_data()
@@ -411,7 +413,7 @@ void TestQuery::deleteWithoutFrom()
 void TestQuery::sysdateIsOneValuePerStatement()
 {
     // The server clock ten days ahead: TRUNC(SYSDATE) counts from the shifted date.
-    plantdb::setClockShiftSeconds(10 * 86400);
+    est03::datetime::setClockShiftSeconds(10 * 86400);
     Query q;
     q.setSqlText(u"SELECT TRUNC(SYSDATE) - TRUNC(:HOJE) FROM DUAL"_s);
     q.paramByName(u"HOJE"_s).setDate(QDate::currentDate());
@@ -422,8 +424,8 @@ void TestQuery::sysdateIsOneValuePerStatement()
     q.open();
     const QDateTime first = q.fieldByName(u"S"_s).asDateTime();
     QCOMPARE(first.time().msec(), 0);
-    QVERIFY(qAbs(first.secsTo(plantdb::serverNow())) < 5);
-    plantdb::setClockShiftSeconds(-86400);
+    QVERIFY(qAbs(first.secsTo(est03::datetime::serverNow())) < 5);
+    est03::datetime::setClockShiftSeconds(-86400);
     q.next();
     QVERIFY(!q.eof());
     QCOMPARE(q.fieldByName(u"S"_s).asDateTime(), first);
@@ -526,7 +528,7 @@ void TestQuery::stockStatementOnDemoPlant()
     Database plant;
     plant.setDatabaseName(u"Demo"_s);
     plant.adoptHandle(raw);
-    plantdb::setClockShiftSeconds(QDateTime::currentDateTime().secsTo(QDateTime(today, QTime(9, 30))));
+    est03::datetime::setClockShiftSeconds(est03::datetime::localNow().secsTo(est03::datetime::wallClock(today, QTime(9, 30))));
 
     Query q(u"Demo"_s);
     q.setSql({u"SELECT V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,"_s,
@@ -546,7 +548,7 @@ void TestQuery::stockStatementOnDemoPlant()
     q.paramByName(u"P_DIA_ESTOQUE_FIM"_s).setFloat(40);
 
     // the same figures, written for SQLite by hand
-    const double todayCount = plantdb::toDayCount(today);
+    const double todayCount = est03::datetime::toDayCount(today);
     sqlite3_stmt *st = nullptr;
     QCOMPARE(sqlite3_prepare_v2(raw,
                                 "SELECT SEQUENCIAL_PRODUTO, SUM(ID_CAMARA IS NULL), SUM(ID_CAMARA IS NOT NULL), COUNT(*), "

@@ -5,7 +5,7 @@
 #include "reports/estoque_geral/AbreEstoqueGeral.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
-#include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
 #include "ui/common/SpeedButton.h"
 
 #include <QThread>
@@ -49,7 +49,7 @@ private slots:
     void init() { fx->clearLog(); }
     void cleanup()
     {
-        plantdb::setClockShiftSeconds(0);
+        est03::datetime::setClockShiftSeconds(0);
         qDeleteAll(janelasAbertas());
         QCOMPARE(F_REstoqueGeral, nullptr);
     }
@@ -88,7 +88,7 @@ private slots:
     {
         QFETCH(qint64, deslocamento);
         QFETCH(bool, abre);
-        plantdb::setClockShiftSeconds(deslocamento);
+        est03::datetime::setClockShiftSeconds(deslocamento);
 
         TF_REstoqueGeral *aberta = nullptr;
         bool global = false;
@@ -125,7 +125,7 @@ private slots:
 
     void nonModalOpensWithoutTheCheck()
     {
-        plantdb::setClockShiftSeconds(86400);
+        est03::datetime::setClockShiftSeconds(86400);
         est03::estoque::abreEstoqueGeral(false);
         TF_REstoqueGeral *primeira = F_REstoqueGeral;
         QVERIFY(primeira);

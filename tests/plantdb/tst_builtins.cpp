@@ -3,6 +3,8 @@
 #include "SqlHelpers.h"
 
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
+#include "platform/datetime/DayCount.h"
 
 #include <QTest>
 
@@ -30,7 +32,7 @@ private slots:
     void errors();
     void sysdateFollowsShiftedClock();
     void sysdateIsOneValuePerStatement();
-    void dayCounts();
+    void objectNames();
     void inListTableIsPrivateToEachConnection();
 
 private:
@@ -182,11 +184,11 @@ void tst_Builtins::errors()
 
 void tst_Builtins::sysdateFollowsShiftedClock()
 {
-    const qint64 before = plantdb::clockShiftSeconds();
-    plantdb::setClockShiftSeconds(-10 * 86400);
-    const double expected = plantdb::toDayCount(QDateTime::currentDateTime().addDays(-10));
+    const qint64 before = est03::datetime::clockShiftSeconds();
+    est03::datetime::setClockShiftSeconds(-10 * 86400);
+    const double expected = est03::datetime::toDayCount(est03::datetime::localNow().addDays(-10));
     const double sysdate = scalar(m_db.get(), QStringLiteral("SELECT SYSDATE()")).toDouble();
-    plantdb::setClockShiftSeconds(before);
+    est03::datetime::setClockShiftSeconds(before);
     QVERIFY(qAbs(sysdate - expected) < 5.0 / 86400);
 }
 
@@ -203,13 +205,8 @@ void tst_Builtins::sysdateIsOneValuePerStatement()
     QVERIFY(second > first);
 }
 
-void tst_Builtins::dayCounts()
+void tst_Builtins::objectNames()
 {
-    QCOMPARE(plantdb::toDayCount(QDate(1899, 12, 30)), 0.0);
-    QCOMPARE(plantdb::toDayCount(QDateTime(QDate(2024, 3, 15), QTime(18, 0))), 45366.75);
-    QCOMPARE(plantdb::fromDayCount(45366.75), QDateTime(QDate(2024, 3, 15), QTime(18, 0)));
-    // Rounding up to the next midnight stays a valid date-time.
-    QCOMPARE(plantdb::fromDayCount(45366.9999999999), QDateTime(QDate(2024, 3, 16), QTime(0, 0)));
     QCOMPARE(plantdb::objectName({QStringLiteral("kelda_pcp"), QStringLiteral("pkg_lote_separacao"),
                                   QStringLiteral("etiqueta_lote")}),
              QStringLiteral("KELDA_PCP__PKG_LOTE_SEPARACAO__ETIQUETA_LOTE"));

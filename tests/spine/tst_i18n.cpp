@@ -125,28 +125,6 @@ private slots:
         QVERIFY(!loc.loadFile(QStringLiteral("/nonexistent/traducao.ini")));
     }
 
-    void dateFormats_data()
-    {
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<QString>("qtPattern");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("short date") << QStringLiteral("dd/mm/yyyy") << QStringLiteral("dd/MM/yyyy")
-                                    << QStringLiteral("05/03/2024");
-        QTest::newRow("emission") << QStringLiteral("dd/mm/yyyy hh:nn") << QStringLiteral("dd/MM/yyyy HH:mm")
-                                  << QStringLiteral("05/03/2024 14:07");
-        QTest::newRow("minutes after hour") << QStringLiteral("hh:mm") << QStringLiteral("HH:mm")
-                                            << QStringLiteral("14:07");
-    }
-    void dateFormats()
-    {
-        QFETCH(QString, format);
-        QFETCH(QString, qtPattern);
-        QFETCH(QString, text);
-        const QDateTime dt(QDate(2024, 3, 5), QTime(14, 7, 9));
-        QCOMPARE(toQtDateTimePattern(format), qtPattern);
-        QCOMPARE(formatDateTime(format, dt), text);
-    }
-
     void defaultTextOfDatesAndNumbers()
     {
         FormatSettings fs;

@@ -2,6 +2,7 @@
 
 #include "dbutil/U_KELDA.h"
 #include "plantdb/PlantDb.h"
+#include "platform/datetime/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
@@ -254,10 +255,10 @@ private slots:
 
     void dataHoraServidorReadsTheServerClock()
     {
-        plantdb::setClockShiftSeconds(3 * 3600);
+        est03::datetime::setClockShiftSeconds(3 * 3600);
         const QDateTime server = DataHoraServidor();
-        plantdb::setClockShiftSeconds(0);
-        const qint64 drift = QDateTime::currentDateTime().addSecs(3 * 3600).secsTo(server);
+        est03::datetime::setClockShiftSeconds(0);
+        const qint64 drift = est03::datetime::localNow().addSecs(3 * 3600).secsTo(server);
         QVERIFY2(qAbs(drift) <= 5, qPrintable(server.toString(Qt::ISODate)));
     }
 

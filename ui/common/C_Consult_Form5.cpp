@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "SpeedButton.h"
 #include "ToolBarPanel.h"
+#include "WaitCursor.h"
 
 #include "platform/db/Query.h"
 
@@ -17,13 +18,6 @@ using namespace est03::ui;
 namespace {
 const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-
-// Restores the cursor however the sort ends.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget *parent)

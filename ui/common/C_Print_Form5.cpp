@@ -8,8 +8,10 @@
 #include "ToolBarPanel.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
+#include "WaitCursor.h"
 #include "WorkbookWriter.h"
 
+#include "platform/datetime/DateFormat.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/i18n/Translator.h"
@@ -41,12 +43,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 TF_Print_Form5::SpreadsheetLaunchers &launcherSlot()
 {
     static TF_Print_Form5::SpreadsheetLaunchers launchers;
@@ -57,23 +53,6 @@ TF_Print_Form5::SpreadsheetLaunchers &launcherSlot()
 QString displayName(const Field &f)
 {
     return f.displayLabel().isEmpty() ? f.name() : f.displayLabel();
-}
-
-// Reads a text as the spreadsheet application would take a date: the short date format,
-// optionally followed by the time.
-bool textToDateTime(const QString &text, QDateTime *value)
-{
-    static const char *const patterns[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
-                                           "d/M/yyyy H:mm:ss",    "d/M/yyyy H:mm",    "d/M/yyyy"};
-    const QString t = text.trimmed();
-    for (const char *p : patterns) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(p));
-        if (dt.isValid()) {
-            *value = dt;
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -394,12 +373,13 @@ void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho, i
                 if (!f.isNull() && widths[i] < text.size())
                     widths[i] = text.size() + 10;
                 double number = 0;
-                QDateTime when;
                 if (f.isNull())
                     continue;
+                // Text that reads as a number or a date becomes one, as the spreadsheet
+                // application would take it.
                 if (est03::i18n::defaultFormatSettings().textToFloat(text, &number))
                     planilha.writeNumber(r, i, number);
-                else if (textToDateTime(text, &when))
+                else if (const QDateTime when = est03::datetime::readDateTime(text); when.isValid())
                     planilha.writeDateTime(r, i, when, when.time() != QTime(0, 0));
                 else
                     planilha.writeText(r, i, text);

@@ -2,10 +2,10 @@
 
 #include "EventGuard.h"
 
+#include "platform/datetime/DateFormat.h"
+#include "platform/datetime/DayCount.h"
 #include "platform/db/Query.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,12 +22,6 @@ namespace {
 QString settingsKey(const QString &fieldName)
 {
     return fieldName.toUpper();
-}
-
-QDateTime dayCountToDateTime(double days)
-{
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
 QString numberText(double v)
@@ -259,16 +253,16 @@ QString QueryModel::displayText(FieldType type, const QVariant &value)
     if (type == FieldType::Date || type == FieldType::DateTime) {
         QDateTime dt;
         if (id == QMetaType::QDate)
-            dt = QDateTime(value.toDate(), QTime(0, 0));
+            dt = datetime::wallClock(value.toDate());
         else if (id == QMetaType::QDateTime)
             dt = value.toDateTime();
         else if (id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Int)
-            dt = dayCountToDateTime(value.toDouble());
+            dt = datetime::fromDayCount(value.toDouble());
         else
             return value.toString();
-        if (type == FieldType::Date || dt.time() == QTime(0, 0))
-            return dt.date().toString(u"dd/MM/yyyy");
-        return dt.toString(u"dd/MM/yyyy hh:mm:ss");
+        if (type == FieldType::Date)
+            return datetime::formatDate(dt.date());
+        return datetime::dateTimeText(dt);
     }
     if (id == QMetaType::Double || id == QMetaType::Float)
         return numberText(value.toDouble());

@@ -1,5 +1,6 @@
 #include "DateField.h"
 
+#include "platform/datetime/DateFormat.h"
 #include "platform/i18n/Localizer.h"
 
 #include <QCalendarWidget>
@@ -67,13 +68,7 @@ DateField::DateField(QWidget *parent)
 
 QDate DateField::parse(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QDate();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return d;
+    return datetime::readDate(text);
 }
 
 QDate DateField::date() const
@@ -84,7 +79,7 @@ QDate DateField::date() const
 void DateField::setDate(const QDate &date)
 {
     const QDate d = date.isValid() ? date : QDate();
-    m_edit->setText(d.isValid() ? d.toString(format()) : QString());
+    m_edit->setText(datetime::formatDate(d));
     if (d != m_last) {
         m_last = d;
         Q_EMIT dateChanged(d);

@@ -27,7 +27,6 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *calendarButton() const { return m_button; }
 
-    static QString format() { return QStringLiteral("dd/MM/yyyy"); }
     static QDate parse(const QString &text);   // dd/mm/yyyy or d/m/yyyy; invalid otherwise
 
 Q_SIGNALS:

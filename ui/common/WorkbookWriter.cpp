@@ -1,5 +1,7 @@
 #include "WorkbookWriter.h"
 
+#include "platform/datetime/DateFormat.h"
+
 #include <xlsxwriter.h>
 
 #include <stdexcept>
@@ -106,7 +108,8 @@ void WorkbookWriter::writeDateTime(int row, int column, const QDateTime &value, 
     const QTime t = value.time();
     if (d.year() < 1900) {
         // Spreadsheets count days from 1900: earlier dates can only be text.
-        writeText(row, column, value.toString(withTime ? u"dd/MM/yyyy hh:mm:ss" : u"dd/MM/yyyy"));
+        writeText(row, column, est03::datetime::formatDateTime(
+                                   value, withTime ? est03::datetime::dateTimeFormat() : est03::datetime::shortDateFormat()));
         return;
     }
     lxw_datetime dt = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};

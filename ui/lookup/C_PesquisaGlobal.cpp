@@ -8,6 +8,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/common/SpeedButton.h"
 #include "ui/common/ToolBarPanel.h"
+#include "ui/common/WaitCursor.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -162,7 +163,7 @@ void TF_PesquisaGlobal::setSearchParameter()
 
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
-    est03::lookup::WaitCursor wait;
+    est03::ui::WaitCursor wait;
     Query->close();
     setSearchParameter();
     Query->open();
@@ -310,7 +311,7 @@ Keywords findKeywords(const QString &text)
 
 void OrdenaGridPorTitulo(est03::ui::DBGrid *grid, const QString &column)
 {
-    est03::lookup::WaitCursor wait;
+    est03::ui::WaitCursor wait;
     est03::db::Query *query = grid ? grid->query() : nullptr;
     if (!query)
         return;

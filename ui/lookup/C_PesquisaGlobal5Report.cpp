@@ -5,6 +5,7 @@
 #include "ui/common/MessageBox.h"
 #include "ui/common/SpeedButton.h"
 #include "ui/common/ToolBarPanel.h"
+#include "ui/common/WaitCursor.h"
 
 #include "platform/db/Query.h"
 
@@ -437,7 +438,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         est03::ui::refuse(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
                           est03::ui::MessageIcon::Information, this);
 
-    est03::lookup::WaitCursor wait;
+    est03::ui::WaitCursor wait;
     setBaseText();
     insertSearchClause();
     if (filterByFlag) {

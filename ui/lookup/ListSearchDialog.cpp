@@ -3,6 +3,7 @@
 #include "ui/common/DBGrid.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/SpeedButton.h"
+#include "ui/common/WaitCursor.h"
 
 #include "platform/db/Query.h"
 
@@ -117,7 +118,7 @@ void ListSearchDialog::showEvent(QShowEvent *event)
 
 void ListSearchDialog::B_LocalizaClick()
 {
-    WaitCursor wait;
+    est03::ui::WaitCursor wait;
     insertSearchClause();
     Query->open();
     if (!m_behaviour.countRows)
@@ -144,7 +145,7 @@ void ListSearchDialog::goToFirstRow()
 
 void ListSearchDialog::DBGrid1TitleClick(const QString &fieldName)
 {
-    WaitCursor wait;
+    est03::ui::WaitCursor wait;
     QStringList lines = Query->sql();
     replaceSortClause(lines, fieldName);
     Query->close();

@@ -21,16 +21,6 @@ namespace est03::lookup {
 
 using est03::ui::guarded;
 
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 WindowMenu buildWindowMenu(QWidget *window, const QString &searchCaption)
 {
     WindowMenu m;

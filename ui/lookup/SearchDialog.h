@@ -26,16 +26,6 @@ class ToolBarPanel;
 
 namespace est03::lookup {
 
-// Wait cursor for the length of a scope, restored also when the scope is left by an error.
-class WaitCursor
-{
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // The window menu of a search dialog: Search (F3), OK (Enter) and Cancel (Esc), whose
 // shortcuts work anywhere in `window`, shown as the window's context menu.
 struct WindowMenu
