@@ -80,6 +80,14 @@ const LayoutBloco *layoutBloco(const QString &nome);
 std::unique_ptr<report::Report> montaLayoutBloco(const LayoutBloco &definicao, report::Pipeline *principal,
                                                  report::Pipeline *etiquetas, report::Pipeline *enderecadas);
 
+// The product layout (breaks 4, 7 and 8): one group per product, no stock blocks.
+std::unique_ptr<report::Report> montaLayoutProduto(report::Pipeline *principal, report::Pipeline *etiquetas,
+                                                   report::Pipeline *enderecadas);
+
+// The layout of a name, stock-block or product; throws std::logic_error for another name.
+std::unique_ptr<report::Report> montaLayout(const QString &nome, report::Pipeline *principal,
+                                            report::Pipeline *etiquetas, report::Pipeline *enderecadas);
+
 // The blocked-production line of a header: shown and checked for "Listar" and "Lista
 // somente bloqueadas" with their captions, hidden for "Não Listar".
 void mostraProducaoBloqueada(int itemIndex, report::CheckBox &marca, report::Label &rotulo);

@@ -9,9 +9,9 @@
 
 #include <QFile>
 
-EstoqueFixture::EstoqueFixture()
+EstoqueFixture::EstoqueFixture(int labels)
 {
-    m_database = openDemoPlantDatabase(m_dir, 200, m_db);
+    m_database = openDemoPlantDatabase(m_dir, labels, m_db);
     setEmpresaAtual(1);
 
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5();

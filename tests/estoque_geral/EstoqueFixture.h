@@ -24,8 +24,10 @@ class QWidget;
 class EstoqueFixture
 {
 public:
-    EstoqueFixture();
+    explicit EstoqueFixture(int labels = 200);
     ~EstoqueFixture();
+
+    sqlite3 *handle() const { return m_db; }
 
     void exec(const QString &sql);
     void setEmpresaAtual(int empresa);
