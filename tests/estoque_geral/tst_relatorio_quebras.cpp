@@ -12,6 +12,7 @@
 
 #include "plantdb/PlantDb.h"
 #include "platform/db/Query.h"
+#include "platform/report/Document.h"
 #include "platform/report/Elements.h"
 #include "platform/report/Report.h"
 #include "ui/common/DateField.h"
@@ -505,6 +506,49 @@ private slots:
             if (separa)
                 QVERIFY2(l.enderecadas == s.enderecadas, qPrintable(l.chave));
         }
+    }
+
+    // One product over every warehouse: each warehouse group holds a single row and still
+    // closes with its sums, and the summary follows.
+    void singleRowGroupsPrintTheirFooter()
+    {
+        auto w = std::make_unique<TF_REstoqueGeral>();
+        w->setAttribute(Qt::WA_DontShowOnScreen, true);
+        w->show();
+        w->cmbQuebra->setCurrentIndex(15);
+        w->rgTipoRelatorio->setItemIndex(1);
+        aplicaEstado(*w, u"todas as empresas"_s);
+        digita(*w, w->EdtProduto, u"1001"_s, &TF_REstoqueGeral::EdtProdutoExit);
+        w->setArquivoPdf(saida.filePath(u"almoxarifado.pdf"_s));
+        int linhas = 0;
+        w->aoAbrirConsultaPrincipal = [&linhas](est03::db::Query &c) {
+            for (c.first(); !c.eof(); c.next())
+                ++linhas;
+            c.first();
+        };
+        w->Imprime_Visualiza(nullptr);
+        QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
+        QVERIFY(linhas >= 2);
+
+        // The sums print bold in 7 pt, one line per group footer and one for the summary.
+        est03::report::Report &r = w->relatorio().layout(est03::estoque::quebra(15), false);
+        const std::shared_ptr<est03::report::Document> doc = r.produce();
+        std::set<std::pair<int, int>> linhasDeSomas;
+        int cabecalhos = 0;
+        for (int i = 0; i < doc->pageCount(); ++i) {
+            const auto pagina = doc->page(i);
+            for (const est03::report::DrawItem &it : pagina->items) {
+                if (it.kind != est03::report::ItemKind::Text || it.text.isEmpty())
+                    continue;
+                const est03::report::FontSpec &f = pagina->resources->fonts.at(it.font);
+                if (f.bold && f.pointSize == 7)
+                    linhasDeSomas.insert({i, int(std::lround(it.rect.top() * 10))});
+                if (it.text == u"Almoxarifado")
+                    ++cabecalhos;
+            }
+        }
+        QCOMPARE(cabecalhos, linhas);
+        QCOMPARE(int(linhasDeSomas.size()), linhas + 1);
     }
 
     void productColumnsFollowTheBreak_data()
