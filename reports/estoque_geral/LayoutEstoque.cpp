@@ -147,14 +147,31 @@ void sombreiaBlocos(Band &b, const QString &prefixo, const Colunas &c, double y,
     caixa(b, prefixo + u"AmareloTotal", c.bloco(2), y, kLarguraBloco, h, kAmarelo);
 }
 
-// The page header: logo, title, the nine-row filter block, block headings and captions.
-void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
+// What the frame of a page header takes from its layout.
+struct Moldura
+{
+    double largura = 0;
+    QString legendaDisponivel;
+    bool diasSemDoisPontos = false;
+    double larguraLogo = 46.6, alturaLogo = 14.6;
+};
+
+// Below the filter block: where the rest of the header starts, and the element it moves
+// down with when the memos grow.
+struct FimMoldura
+{
+    Element *referencia = nullptr;
+    double y = 0;
+};
+
+// The frame of every page header: logo, title and the nine-row filter block.
+FimMoldura montaMoldura(Report &r, const Moldura &d)
 {
     Band &h = r.pageHeader();
     h.setStretch(true);
-    const double w = c.largura;
+    const double w = d.largura;
     auto *logo = h.add<Image>(QStringLiteral("imgLogo"));
-    logo->setGeometry(0, 0, 46.6, 14.6);
+    logo->setGeometry(0, 0, d.larguraLogo, d.alturaLogo);
     logo->setStretch(true);
     rotulo(h, QStringLiteral("lblTitulo"), QString(), 50, 2, w - 50, 7, arial(14, true), Qt::AlignRight);
     regua(h, QStringLiteral("linTitulo"), 50, 10, w - 50);
@@ -212,11 +229,20 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
     rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(9) + 0.3, 30, 4, arial(10, true),
            Qt::AlignHCenter)
         ->setShiftRelativeTo(disponivel);
+    const double yRegua = linhaY(10) + 1.4;
+    regua(h, QStringLiteral("linFiltro"), 0, yRegua, w)->setShiftRelativeTo(cinza);
+    return {cinza, yRegua};
+}
 
+// The page header of a stock-block layout: the frame, block headings and captions.
+void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
+{
+    const FimMoldura fim = montaMoldura(r, {c.largura, d.legendaDisponivel, d.diasSemDoisPontos});
+    Band &h = r.pageHeader();
+    const double w = c.largura;
     // Block headings and column captions, pushed down with the filter block.
-    const double yRegua = linhaY(10) + 1.4, yBlocos = yRegua + 0.8, yLegendas = yBlocos + 4.6;
-    auto abaixo = [cinza](Element *e) { e->setShiftRelativeTo(cinza); return e; };
-    abaixo(regua(h, QStringLiteral("linFiltro"), 0, yRegua, w));
+    const double yBlocos = fim.y + 0.8, yLegendas = yBlocos + 4.6;
+    auto abaixo = [cinza = fim.referencia](Element *e) { e->setShiftRelativeTo(cinza); return e; };
     const QStringList blocos = {QStringLiteral("Não Endereçadas"), QStringLiteral("Endereçadas"), QStringLiteral("TOTAL")};
     for (int i = 0; i < 3; ++i) {
         abaixo(caixa(h, u"shpBloco"_s + QString::number(i), c.bloco(i), yBlocos, kLarguraBloco, 4,
@@ -246,7 +272,7 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
     h.setHeight(yLegendas + 5);
 }
 
-void montaRodape(Report &r, const LayoutBloco &d, double w)
+void montaRodape(Report &r, const QString &campoUsuario, const QString &legendaEmissao, double w)
 {
     Band &f = r.pageFooter();
     f.setHeight(5);
@@ -254,8 +280,8 @@ void montaRodape(Report &r, const LayoutBloco &d, double w)
     regua(f, QStringLiteral("linRodape"), 0, 0, w);
     rotulo(f, QStringLiteral("lblSoftware"), QStringLiteral("TOLVERAN Software"), 0, 1, 35, 3.6, font);
     rotulo(f, QStringLiteral("lblUsuario"), QStringLiteral("Usuário:"), 40, 1, 12, 3.6, font);
-    campo(f, QStringLiteral("dbUsuario"), d.campoUsuario, 52, 1, 40, 3.6, font);
-    rotulo(f, QStringLiteral("lblEmissao"), d.legendaEmissao, 95, 1, 13, 3.6, font);
+    campo(f, QStringLiteral("dbUsuario"), campoUsuario, 52, 1, 40, 3.6, font);
+    rotulo(f, QStringLiteral("lblEmissao"), legendaEmissao, 95, 1, 13, 3.6, font);
     auto *emissao = texto<SystemVariable>(f, QStringLiteral("sysEmissao"), 108, 1, 30, 3.6, font);
     emissao->setVariable(SystemVariableKind::PrintDateTime);
     emissao->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
@@ -278,20 +304,28 @@ void somas(Band &b, const QString &prefixo, const LayoutBloco &d, const Colunas 
     }
 }
 
-// A tag list: title line, captions over each of the four columns, one line per tag.
+// What the four columns of a tag list show.
+enum class ConteudoEtiqueta { ProducaoEtiqueta, NumeroPeso, EtiquetaPeso };
+
+// A tag list: title line (none when the title is empty), captions over each of the four
+// columns, one line per tag.
 SubReport *listaEtiquetas(Band &detalhe, const QString &nome, const QString &titulo, Pipeline *pipeline, double y,
-                          double largura, bool comPeso)
+                          double largura, ConteudoEtiqueta conteudo)
 {
     auto *sr = detalhe.add<SubReport>(nome);
-    sr->setGeometry(0, y, largura, 3 * kAlturaEtiqueta);
+    sr->setGeometry(0, y, largura, (titulo.isEmpty() ? 2 : 3) * kAlturaEtiqueta);
     sr->setPipeline(pipeline);
     sr->setColumns({6.35, 55.67, 105.00, 154.32}, 49.3);
-    sr->title().setHeight(kAlturaEtiqueta);
-    rotulo(sr->title(), u"lblTitulo"_s + nome, titulo, 0, 0, 60, kAlturaEtiqueta, arial(7, true));
+    sr->title().setHeight(titulo.isEmpty() ? 0 : kAlturaEtiqueta);
+    if (!titulo.isEmpty())
+        rotulo(sr->title(), u"lblTitulo"_s + nome, titulo, 0, 0, 60, kAlturaEtiqueta, arial(7, true));
     sr->columnHeader().setHeight(kAlturaEtiqueta);
     const QFont f = arial(7);
-    rotulo(sr->columnHeader(), u"lblCol1"_s + nome, comPeso ? QStringLiteral("N.") : QStringLiteral("Produção"), 0, 0,
-           18, kAlturaEtiqueta, f);
+    const bool comPeso = conteudo != ConteudoEtiqueta::ProducaoEtiqueta;
+    const QString legenda1 = conteudo == ConteudoEtiqueta::NumeroPeso     ? QStringLiteral("N.")
+                             : conteudo == ConteudoEtiqueta::EtiquetaPeso ? QStringLiteral("Etiqueta")
+                                                                          : QStringLiteral("Produção");
+    rotulo(sr->columnHeader(), u"lblCol1"_s + nome, legenda1, 0, 0, 18, kAlturaEtiqueta, f);
     rotulo(sr->columnHeader(), u"lblCol2"_s + nome, comPeso ? QStringLiteral("Peso") : QStringLiteral("Etiqueta"), 21, 0,
            22, kAlturaEtiqueta, f);
     Band &linha = sr->detail();
@@ -377,12 +411,13 @@ void montaDetalhe(Report &r, const LayoutBloco &d, const Colunas &c, Pipeline *e
     media->setBlankWhenZero(!d.mediaComZero);
     det.setHeight(kAlturaLinhaDetalhe);
 
+    const ConteudoEtiqueta conteudo =
+        d.etiquetasComPeso ? ConteudoEtiqueta::NumeroPeso : ConteudoEtiqueta::ProducaoEtiqueta;
     auto *lista = listaEtiquetas(det, QStringLiteral("srEtiquetas"), QStringLiteral("Etiquetas"), etiquetas,
-                                 kAlturaLinhaDetalhe + 0.4, c.largura, d.etiquetasComPeso);
+                                 kAlturaLinhaDetalhe + 0.4, c.largura, conteudo);
     if (d.temEnderecadas && enderecadas) {
         auto *end = listaEtiquetas(det, QStringLiteral("srEnderecadas"), QStringLiteral("Endereçadas"), enderecadas,
-                                   kAlturaLinhaDetalhe + 0.4 + 3 * kAlturaEtiqueta + 0.4, c.largura,
-                                   d.etiquetasComPeso);
+                                   kAlturaLinhaDetalhe + 0.4 + 3 * kAlturaEtiqueta + 0.4, c.largura, conteudo);
         end->setShiftRelativeTo(lista);
     }
 }
@@ -417,6 +452,72 @@ std::vector<LayoutBloco> montaTabela()
                          {QStringLiteral("Numero ref."), QString(), 20},
                          {QString(), QStringLiteral("ORDEM_VENDA_NUMERO"), 45, true}}}};
     t.push_back(contrato);
+
+    auto s = [](const char16_t *texto) { return QString::fromUtf16(texto); };
+    auto grupoSimples = [&](const char16_t *nome, const char16_t *quebra, const char16_t *legenda,
+                            std::vector<ItemGrupo> campos) {
+        std::vector<ItemGrupo> itens{{s(legenda), QString(), 26}};
+        itens.insert(itens.end(), campos.begin(), campos.end());
+        return GrupoLayout{s(nome), s(quebra), false, std::move(itens)};
+    };
+    const GrupoLayout grupoLinha = grupoSimples(u"Linha", u"SEQUENCIAL_LINHA", u"Linha",
+                                                {{QString(), s(u"DESCRICAO_LINHA"), 120}});
+    const QString mediaCurta = s(u"#,0.0;-#,0.0");
+
+    LayoutBloco linha;
+    linha.nome = s(u"ppReport_Linha");
+    linha.diasSemDoisPontos = true;
+    linha.grupos = {grupoLinha};
+    t.push_back(linha);
+
+    LayoutBloco data;
+    data.nome = s(u"ppReport_Data");
+    data.extras = {{s(u"Data Produção"), s(u"DATA_PRODUCAO"), kFormatoData, 16}};
+    data.suprimeRepetidos = true;
+    data.formatoMedia = mediaCurta;
+    data.etiquetasComPeso = true;
+    data.grupos = {grupoLinha};
+    t.push_back(data);
+
+    LayoutBloco embalagem = data;
+    embalagem.nome = s(u"ppReport_DataEmbalagem");
+    embalagem.extras = {{s(u"Embalagem"), s(u"DATA_ETIQUETA"), kFormatoData, 14},
+                        {s(u"Produção"), s(u"DATA_PRODUCAO"), kFormatoData, 14}};
+    t.push_back(embalagem);
+
+    LayoutBloco camara;
+    camara.nome = s(u"ppReport_Camara");
+    camara.diasSemDoisPontos = true;
+    camara.temEnderecadas = false;
+    camara.grupos = {grupoSimples(u"Camara", u"ID_CAMARA", u"Câmara", {{QString(), s(u"DESCRICAO_CAMARA"), 120}})};
+    t.push_back(camara);
+
+    LayoutBloco grupo;
+    grupo.nome = s(u"ppReport_Grupo");
+    grupo.diasSemDoisPontos = true;
+    grupo.grupos = {grupoSimples(u"Familia", u"CODIGO_FAMILIA", u"Família:",
+                                 {{QString(), s(u"CODIGO_FAMILIA"), 14}, {QString(), s(u"NOME_FAMILIA"), 100}}),
+                    grupoSimples(u"Grupo", u"CODIGO_GRUPO", u"Grupo:",
+                                 {{QString(), s(u"CODIGO_GRUPO"), 14}, {QString(), s(u"NOME_GRUPO"), 100}})};
+    grupo.grupos[1].manterJunto = true;
+    t.push_back(grupo);
+
+    LayoutBloco conservacao;
+    conservacao.nome = s(u"ppReport_TipoConservacao");
+    conservacao.diasSemDoisPontos = true;
+    conservacao.legendaEmissao = s(u"Emissão:");
+    conservacao.grupos = {grupoSimples(u"TipoConservacao", u"ID_TIPO_CONSERVACAO", u"Tipo Conservação:",
+                                       {{QString(), s(u"ID_TIPO_CONSERVACAO"), 14},
+                                        {QString(), s(u"DESC_TIPO_CONSERVACAO"), 100}})};
+    conservacao.grupos[0].itens[0].largura = 34;
+    t.push_back(conservacao);
+
+    LayoutBloco almoxarifado;
+    almoxarifado.nome = s(u"ppReportAlmoxarifado");
+    almoxarifado.diasSemDoisPontos = true;
+    almoxarifado.grupos = {grupoSimples(u"Almoxarifado", u"CODIGO_ALMOXARIFADO", u"Almoxarifado",
+                                        {{QString(), s(u"NOME_ALMOXARIFADO"), 120}})};
+    t.push_back(almoxarifado);
     return t;
 }
 
@@ -449,7 +550,7 @@ std::unique_ptr<Report> montaLayoutBloco(const LayoutBloco &d, Pipeline *princip
     montaGrupos(*r, d, c);
     montaDetalhe(*r, d, c, etiquetas, enderecadas);
     montaResumo(*r, d, c);
-    montaRodape(*r, d, c.largura);
+    montaRodape(*r, d.campoUsuario, d.legendaEmissao, c.largura);
     return r;
 }
 
@@ -509,6 +610,119 @@ std::vector<std::pair<QString, QString>> blocoDeFiltros(const FiltroEstoque &f, 
     else if (f.producaoBloqueada == 2)
         b.push_back({QString(), QStringLiteral("Listar Caixas somente com produção \"Bloqueada\"")});
     return b;
+}
+
+namespace {
+
+// Columns of the product layout (mm from the printable area's left edge). "SIF" stands
+// after "Dt. Produção" and "Data Validade" after "Dias Validade" as designed; the
+// header handler hides and places them by break.
+struct ColunaProduto
+{
+    const char16_t *legenda;
+    const char16_t *nome;   // lbl<nome> caption, db<nome> field
+    const char16_t *campo;
+    double esquerda, largura, larguraLegenda;
+    enum { Contagem, Peso, Data, Texto } tipo;
+    bool zeroImpresso = false;
+};
+
+const ColunaProduto kColunasProduto[] = {
+    {u"Qtde Caixas", u"Caixas", u"CAIXAS", 20, 20, 20, ColunaProduto::Contagem},
+    {u"Quilos", u"Peso", u"PESO", 44, 24, 24, ColunaProduto::Peso},
+    {u"Dt. Produção", u"DataProducao", u"DATA_PRODUCAO", 76, 22, 22, ColunaProduto::Data},
+    {u"SIF", u"Sif", u"CODIGO_SIF", 105.0, 14, 14, ColunaProduto::Texto},
+    {u"Dias Produção", u"DiasProducao", u"QTDE_DIAS", 119.8, 12, 22, ColunaProduto::Contagem},
+    {u"Dias Validade", u"DiasValidade", u"DIAS_VALIDADE", 143.2, 12, 22, ColunaProduto::Contagem, true},
+    {u"Data Validade", u"DataValidade", u"DATA_VALIDADE", 166.0, 20, 22, ColunaProduto::Data},
+};
+
+} // namespace
+
+std::unique_ptr<Report> montaLayoutProduto(Pipeline *principal, Pipeline *etiquetas, Pipeline *enderecadas)
+{
+    auto r = std::make_unique<Report>();
+    r->setName(QStringLiteral("ppReport_Produto"));
+    r->setPipeline(principal);
+    PageSetup &p = r->pageSetup();
+    p.setPaper(Paper::A4);
+    p.orientation = Orientation::Portrait;
+    r->setAllowPrintToFile(true);
+    r->setAllowPrintToArchive(true);
+    r->setDefaultFileType(QStringLiteral("PDF"));
+    r->setDefaultFileName(QStringLiteral("($MyDocuments)\\Report.pdf"));
+    const double w = p.printableRect().width();
+
+    Moldura moldura{w, QStringLiteral("Listar Somente Caixas em Câmaras Disponíveis para Venda"), false, 42.1, 12.4};
+    const FimMoldura fim = montaMoldura(*r, moldura);
+    r->pageHeader().setHeight(fim.y + 1);
+
+    // One group per product: code and description, then the caption line.
+    Group &grupo = r->addGroup(QStringLiteral("Produto"));
+    grupo.setBreakField(QStringLiteral("N_CODIGO_PRODUTO"));
+    Band &gh = grupo.header();
+    campo(gh, QStringLiteral("dbGrupoCodigo"), QStringLiteral("CODIGO_PRODUTO"), 0, 0.6, 16, 4.4, arial(10),
+          Qt::AlignRight);
+    campo(gh, QStringLiteral("dbGrupoDescricao"), QStringLiteral("DESCRICAO_PRODUTO"), 18, 0.6, w - 18, 4.4, arial(10));
+    regua(gh, QStringLiteral("linGrupoProduto"), 0, 5.4, w);
+    Band &det = r->detail();
+    det.setStretch(true);
+    const QFont fonte = arial(7);
+    for (const ColunaProduto &c : kColunasProduto) {
+        const bool direita = c.tipo == ColunaProduto::Contagem || c.tipo == ColunaProduto::Peso;
+        const double xLegenda = direita ? c.esquerda + c.largura - c.larguraLegenda : c.esquerda;
+        rotulo(gh, u"lbl"_s + QString::fromUtf16(c.nome), QString::fromUtf16(c.legenda), xLegenda, 6.2,
+               c.larguraLegenda, 3.8, arial(8, true), direita ? Qt::AlignRight : Qt::AlignLeft);
+        const QString formato = c.tipo == ColunaProduto::Contagem ? kFormatoContagem
+                                : c.tipo == ColunaProduto::Peso   ? kFormatoPeso
+                                : c.tipo == ColunaProduto::Data   ? kFormatoData
+                                                                  : QString();
+        auto *f = campo(det, u"db"_s + QString::fromUtf16(c.nome), QString::fromUtf16(c.campo), c.esquerda, 0,
+                        c.largura, kAlturaLinhaDetalhe, fonte, direita ? Qt::AlignRight : Qt::AlignLeft, formato);
+        f->setBlankWhenZero(!c.zeroImpresso);
+    }
+    regua(gh, QStringLiteral("linGrupoLegendas"), 0, 10.2, w);
+    gh.setHeight(11);
+    det.setHeight(kAlturaLinhaDetalhe);
+    auto *lista = listaEtiquetas(det, QStringLiteral("srEtiquetas"), QString(), etiquetas, kAlturaLinhaDetalhe + 0.4,
+                                 w, ConteudoEtiqueta::EtiquetaPeso);
+    if (enderecadas) {
+        auto *end = listaEtiquetas(det, QStringLiteral("srEnderecadas"), QStringLiteral("Endereçadas"), enderecadas,
+                                   kAlturaLinhaDetalhe + 0.4 + 2 * kAlturaEtiqueta + 0.4, w,
+                                   ConteudoEtiqueta::NumeroPeso);
+        end->setShiftRelativeTo(lista);
+    }
+
+    // "Total" per product and "Total Geral": the sums of boxes and kilograms.
+    auto somasProduto = [&](Band &b, const QString &prefixo, const QString &legenda, Group *reinicio) {
+        const ColunaProduto &cx = kColunasProduto[0], &kg = kColunasProduto[1];
+        regua(b, u"lin"_s + prefixo, 0, 0, kg.esquerda + kg.largura);
+        rotulo(b, u"lbl"_s + prefixo, legenda, 0, 0.6, 20, kAlturaLinhaDetalhe + 0.4, arial(8, true));
+        for (const ColunaProduto *c : {&cx, &kg}) {
+            auto *t = texto<Total>(b, prefixo + QString::fromUtf16(c->campo), c->esquerda, 0.6, c->largura,
+                                   kAlturaLinhaDetalhe + 0.4, arial(8, true), Qt::AlignRight);
+            t->setDataField(QString::fromUtf16(c->campo));
+            t->setDisplayFormat(c == &cx ? kFormatoContagem : kFormatoPeso);
+            t->setBlankWhenZero(true);
+            t->setResetGroup(reinicio);
+        }
+        b.setHeight(kAlturaLinhaDetalhe + 1.6);
+    };
+    somasProduto(grupo.footer(), QStringLiteral("totProduto"), QStringLiteral("Total"), &grupo);
+    somasProduto(r->summary(), QStringLiteral("totGeral"), QStringLiteral("Total Geral"), nullptr);
+    regua(r->summary(), QStringLiteral("linResumo2"), 0, kAlturaLinhaDetalhe + 1.2, w);
+    montaRodape(*r, QStringLiteral("usuario"), QStringLiteral("Emissão"), w);
+    return r;
+}
+
+std::unique_ptr<Report> montaLayout(const QString &nome, Pipeline *principal, Pipeline *etiquetas,
+                                    Pipeline *enderecadas)
+{
+    if (const LayoutBloco *d = layoutBloco(nome))
+        return montaLayoutBloco(*d, principal, etiquetas, enderecadas);
+    if (nome == u"ppReport_Produto")
+        return montaLayoutProduto(principal, etiquetas, enderecadas);
+    throw std::logic_error("no layout named " + nome.toStdString());
 }
 
 void mostraProducaoBloqueada(int itemIndex, CheckBox &marca, Label &rotulo)
@@ -584,6 +798,11 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
     if (v.passo10 && f.dataBase)
         mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, false);
     elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(tituloDoRelatorio(f, v));
+    for (const PosicaoColuna &p : v.colunas) {
+        Element &e = elemento<Element>(r, p.elemento);
+        e.setVisible(p.visivel);
+        e.setLeft(p.esquerda);
+    }
     mostra(r, {u"capEmbalagem", u"vlEmbalagem"}, f.embalagem);
     if (f.embalagem)
         elemento<Label>(r, QStringLiteral("vlEmbalagem"))

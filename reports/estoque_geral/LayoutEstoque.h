@@ -95,6 +95,14 @@ std::vector<ColunaImpressa> colunasImpressas(const LayoutBloco &definicao);
 std::vector<std::pair<QString, QString>> blocoDeFiltros(const FiltroEstoque &filtro, const VarianteCabecalho &variante);
 QString tituloDoRelatorio(const FiltroEstoque &filtro, const VarianteCabecalho &variante);
 
+// The product layout (breaks 4, 7 and 8): one group per product, no stock blocks.
+std::unique_ptr<report::Report> montaLayoutProduto(report::Pipeline *principal, report::Pipeline *etiquetas,
+                                                   report::Pipeline *enderecadas);
+
+// The layout of a name, stock-block or product; throws std::logic_error for another name.
+std::unique_ptr<report::Report> montaLayout(const QString &nome, report::Pipeline *principal,
+                                            report::Pipeline *etiquetas, report::Pipeline *enderecadas);
+
 // The blocked-production line of a header: shown and checked for "Listar" and "Lista
 // somente bloqueadas" with their captions, hidden for "Não Listar".
 void mostraProducaoBloqueada(int itemIndex, report::CheckBox &marca, report::Label &rotulo);

@@ -23,12 +23,22 @@ struct ChaveDetalhe
     bool data = false;   // bound as a date rather than a number
 };
 
+// Where the header handler puts one element of a layout that several breaks share:
+// shown or hidden, and its left edge (mm from the printable area) when shown.
+struct PosicaoColuna
+{
+    QString elemento;
+    bool visivel = true;
+    double esquerda = 0;
+};
+
 // What a layout's page-header handler does beyond the common steps.
 struct VarianteCabecalho
 {
     QString tituloAnalitico;           // the synthetic title ends "(Sintético)" instead
     bool passo10 = true;               // the as-of date hides "Estoque em:"
     bool estoqueEmComPeriodo = false;  // the production period leaves "Estoque em:" shown
+    std::vector<PosicaoColuna> colunas;   // set on every page, so a later break puts them back
 };
 
 // One row of the break list ("Quebra"): its queries, its layout and its handlers'
@@ -47,6 +57,9 @@ struct Quebra
     std::vector<ChaveDetalhe> chaves;
     bool agrupaSif = false;
     bool agrupaValidade = false;
+    // The synthetic query's ordering pieces for "Ordem Código" and "Ordem Alfabética".
+    QString ordemCodigo = QStringLiteral("P_ORDER_CODIGO");
+    QString ordemDescricao = QStringLiteral("P_ORDER_DESCRICAO");
     // The run binds the common parameters (all but break 14).
     bool parametrosDaExecucao = true;
 

@@ -127,22 +127,26 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
         return **it;
     auto c = std::make_shared<Conjunto>();
     c->principal.setSqlText(montaSql(q.arquivoSql, u"sintetico"_s));
-    c->analitica.setSqlText(montaSql(q.arquivoSql, u"detalhe"_s, {{u"enderecamento"_s, u"enderecamento_analitico"_s}}));
+    const QString pecaData = u"peca_data"_s, pecaDataDetalhe = u"peca_data_detalhe"_s;
+    c->analitica.setSqlText(montaSql(q.arquivoSql, u"detalhe"_s,
+                                     {{u"enderecamento"_s, u"enderecamento_analitico"_s}, {pecaData, pecaDataDetalhe}}));
     c->pipePrincipal.setName(q.consulta);
     c->pipeAnalitica.setName(q.consultaAna);
     if (q.temEnderecadas()) {
         c->enderecadas.setSqlText(
-            montaSql(q.arquivoSql, u"detalhe"_s, {{u"enderecamento"_s, u"enderecamento_enderecado"_s}}));
+            montaSql(q.arquivoSql, u"detalhe"_s,
+                     {{u"enderecamento"_s, u"enderecamento_enderecado"_s}, {pecaData, pecaDataDetalhe}}));
         c->pipeEnderecadas.setName(q.consultaEnderecadas);
     }
+    // Several breaks share one set of queries (the product break): the handlers act for
+    // the break being run.
     Conjunto *raw = c.get();
-    const int indice = q.indice;
-    c->principal.beforeOpen = [this, indice](db::Query &query) { abreSintetico(query, quebra(indice)); };
-    c->analitica.beforeOpen = [this, indice, raw](db::Query &query) {
-        abreDetalhe(query, quebra(indice), true, raw->principal);
+    c->principal.beforeOpen = [this](db::Query &query) { abreSintetico(query, quebra(m_filtro.quebra)); };
+    c->analitica.beforeOpen = [this, raw](db::Query &query) {
+        abreDetalhe(query, quebra(m_filtro.quebra), true, raw->principal);
     };
-    c->enderecadas.beforeOpen = [this, indice, raw](db::Query &query) {
-        abreDetalhe(query, quebra(indice), false, raw->principal);
+    c->enderecadas.beforeOpen = [this, raw](db::Query &query) {
+        abreDetalhe(query, quebra(m_filtro.quebra), false, raw->principal);
     };
     m_conjuntos.insert(q.consulta, c);
     return *c;
@@ -182,15 +186,11 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
     auto it = c.layouts.find(nome);
     if (it != c.layouts.end())
         return **it;
-    const LayoutBloco *definicao = layoutBloco(nome);
-    if (!definicao)
-        throw std::logic_error("no layout named " + nome.toStdString());
     std::shared_ptr<report::Report> r =
-        montaLayoutBloco(*definicao, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
+        montaLayout(nome, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
     report::Report *raw = r.get();
-    const int indice = q.indice;
-    r->pageHeader().beforePrint = [this, raw, indice](report::Band &) {
-        preencheCabecalho(*raw, m_filtro, quebra(indice).cabecalho, m_logo);
+    r->pageHeader().beforePrint = [this, raw](report::Band &) {
+        preencheCabecalho(*raw, m_filtro, quebra(m_filtro.quebra).cabecalho, m_logo);
     };
     Conjunto *cj = &c;
     r->detail().beforePrint = [this, raw, cj](report::Band &) {
@@ -212,7 +212,7 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
 }
 
 // Opening of a synthetic query: the filters' pieces on, the others off.
-void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &)
+void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &q)
 {
     const FiltroEstoque &f = m_filtro;
     Abertura a;
@@ -243,9 +243,11 @@ void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &)
         a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
     }
     a.disponivel(f);
-    a.liga(f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
+    a.liga(f.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
     a.estoqueVivo(f);
-    a.aplica(c, marcadoresFamilia() + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s});
+    a.aplica(c, marcadoresFamilia()
+                    + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s, u"P_ORDER_VALIDADECOD"_s,
+                                  u"P_ORDER_VALIDADEDESC"_s});
 }
 
 // Opening of a detail query for the synthetic row about to print: the window's filters,
@@ -253,6 +255,20 @@ void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &)
 void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico, db::Query &principal)
 {
     const FiltroEstoque &f = m_filtro;
+    QStringList desliga = marcadoresFamilia();
+    desliga << u"P_QUEBRA_ENDERECAMENTO"_s;
+    // The key pieces of every break that shares these queries.
+    for (const Quebra &outra : quebras()) {
+        if (outra.consulta != q.consulta)
+            continue;
+        for (const ChaveDetalhe &k : outra.chaves) {
+            desliga << k.marcador;
+            if (!k.marcadorNulo.isEmpty())
+                desliga << k.marcadorNulo;
+        }
+    }
+    desliga.removeDuplicates();
+
     auto substituido = [&q](PassoJanela passo) {
         for (const ChaveDetalhe &k : q.chaves)
             if (k.substitui == passo)
@@ -308,10 +324,8 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico
     if (analitico && f.agruparEnderecadas)
         a.liga(u"P_QUEBRA_ENDERECAMENTO"_s);
     a.listasEEstoque(f);
-    if (f.utilizaFiltroDataBase > 0) {
+    if (f.utilizaFiltroDataBase > 0)
         a.liga(u"P_DATA_BASE"_s);
-        a.dataHora(u"DATA_BASE"_s, f.valorDataBase);
-    }
     if (f.conservacao > 0) {
         a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
         a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
@@ -332,7 +346,14 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico
             a.liga(k.marcadorNulo);
         }
     }
-    a.aplica(c, marcadoresFamilia() + QStringList{u"P_QUEBRA_ENDERECAMENTO"_s});
+    a.aplica(c, desliga);
+    // The as-of date, wherever a piece left on reads it (a key may read it too).
+    if (db::Param *dataBase = c.findParam(u"DATA_BASE"_s)) {
+        if (f.utilizaFiltroDataBase > 0 && f.valorDataBase.isValid())
+            dataBase->setDateTime(QDateTime(f.valorDataBase, QTime(0, 0), Qt::UTC));
+        else
+            dataBase->setNull();
+    }
 }
 
 } // namespace est03::estoque

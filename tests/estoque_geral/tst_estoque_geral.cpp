@@ -778,7 +778,10 @@ private slots:
         w->edCamara->setFocus(Qt::TabFocusReason);
         w->edCamara->clear();
         typeText(w->edCamara, u"-"_s);
+        bool previa = false;
+        whenModal<QDialog>([](QDialog *d) { d->accept(); }, &previa);
         w->B_Visualiza->click();
+        QVERIFY(previa);
         QCOMPARE(w->edCamara->text(), u"0"_s);
         QCOMPARE(w->lblCamara->text(), u"<Todas>"_s);
         QVERIFY(!w->botaoClicado());

@@ -4,7 +4,8 @@
 -- ordering, detail keys) in sections of the same form; the assembler puts each
 -- {{name}} in place, taking the break's own section first and this file's otherwise.
 -- A section runs from its "-- @@ name" line to the next one. Marker pieces stay on one
--- line each, as the marker switch expects.
+-- line each, as the marker switch expects. The details take their production-date piece
+-- from peca_data_detalhe, which the date breaks key on the row's own date.
 
 -- @@ sintetico
 SELECT {{colunas_quebra}}
@@ -82,7 +83,10 @@ SUM(QUANTIDADE) QUANTIDADE
 -- @@ juncoes
 {{juncao_quebra}}
 {{juncao_almoxarifado}}
-          LEFT JOIN KELDA_MAT.CAMARA CA ON V.ID_CAMARA = CA.ID_CAMARA
+          LEFT JOIN KELDA_MAT.CAMARA {{camara}} ON V.ID_CAMARA = {{camara}}.ID_CAMARA
+
+-- @@ camara
+CA
 
 -- @@ juncao_quebra
 
@@ -112,19 +116,28 @@ V.CODIGO_PRODUTO = DECODE(:P_CODIGO_PRODUTO,0,V.CODIGO_PRODUTO,:P_CODIGO_PRODUTO
            /*P_LINHA(I)*/ AND V.SEQUENCIAL_LINHA = :P_LINHA /*P_LINHA(F)*/
            /*P_CONTRATO(I)*/ AND V.ID_ORDEM_VENDA = :P_CONTRATO /*P_CONTRATO(F)*/
            /*SEM_CONTRATO(I)*/ AND V.ID_ORDEM_VENDA IS NULL /*SEM_CONTRATO(F)*/
-           /*P_CAMARA(I)*/ AND CA.CODIGO_CAMARA = :P_CAMARA /*P_CAMARA(F)*/
+           /*P_CAMARA(I)*/ AND {{camara}}.CODIGO_CAMARA = :P_CAMARA /*P_CAMARA(F)*/
            /*P_SEM_CAMARA(I)*/ AND V.ID_CAMARA IS NULL /*P_SEM_CAMARA(F)*/
-           /*P_DATA(I)*/ AND V.DATA_PRODUCAO BETWEEN :P_DATA_INICIAL AND :P_DATA_FINAL /*P_DATA(F)*/
+{{peca_data}}
            /*P_DATA_EMBALAGEM(I)*/ AND V.DATA_ETIQUETA BETWEEN :P_DATA_EMBALAGEM_INI AND :P_DATA_EMBALAGEM_FIM /*P_DATA_EMBALAGEM(F)*/
            /*P_ALMOXARIFADO(I)*/ AND V.CODIGO_ALMOXARIFADO = :P_ALMOXARIFADO /*P_ALMOXARIFADO(F)*/
            /*P_LOTE_ABATE(I)*/ AND V.NUMERO_LOTE_ABATE IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 1) /*P_LOTE_ABATE(F)*/
            /*P_ESPECIE_MOVIMENTO(I)*/ AND V.ESPECIE_MOVIMENTO IN (SELECT CARACTER FROM KELDA.CLAUSULA_IN WHERE CHAVE = 3) /*P_ESPECIE_MOVIMENTO(F)*/
            /*P_MIX_PRODUTO(I)*/ AND V.SEQUENCIAL_PRODUTO IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 4) /*P_MIX_PRODUTO(F)*/
            /*P_ID_TIPO_CONSERVACAO(I)*/ AND V.ID_TIPO_CONSERVACAO = :P_ID_TIPO_CONSERVACAO /*P_ID_TIPO_CONSERVACAO(F)*/
-           /*P_DISPONIVEL_VENDA(I)*/ AND NVL(CA.NAO_DISPONIVEL_VENDA,0) = 0 /*P_DISPONIVEL_VENDA(F)*/
+           /*P_DISPONIVEL_VENDA(I)*/ AND NVL({{camara}}.NAO_DISPONIVEL_VENDA,0) = 0 /*P_DISPONIVEL_VENDA(F)*/
 {{pecas_quebra}}
 
 -- @@ pecas_quebra
+
+-- @@ peca_data
+{{peca_data_periodo}}
+
+-- @@ peca_data_periodo
+           /*P_DATA(I)*/ AND V.DATA_PRODUCAO BETWEEN :P_DATA_INICIAL AND :P_DATA_FINAL /*P_DATA(F)*/
+
+-- @@ peca_data_detalhe
+{{peca_data_periodo}}
 
 -- @@ peca_data_base_g
            /*P_DATA_BASE(I)*/ AND (((V.DATA_MOVIMENTACAO_SAIDA > :DATA_BASE) OR (V.DATA_MOVIMENTACAO_SAIDA IS NULL)) AND (V.DATA_ETIQUETA <= :DATA_BASE)) /*P_DATA_BASE(F)*/
