@@ -10,7 +10,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace est03::estoque {
 
-namespace {
+// The frame builders are shared with the layouts of LayoutProprio.cpp (LayoutMoldura.h).
+inline namespace moldura {
 
 const QColor kAmarelo(255, 255, 128);
 const QColor kCinza(215, 215, 215);
@@ -147,12 +148,12 @@ void sombreiaBlocos(Band &b, const QString &prefixo, const Colunas &c, double y,
     caixa(b, prefixo + u"AmareloTotal", c.bloco(2), y, kLarguraBloco, h, kAmarelo);
 }
 
-// The page header: logo, title, the nine-row filter block, block headings and captions.
-void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
+// The page frame: logo, title and the filter block (nine rows, ten with the address row).
+// Returns the report-code box, under which the layout's own captions go.
+Shape *montaMoldura(Report &r, const LayoutBloco &d, double w)
 {
     Band &h = r.pageHeader();
     h.setStretch(true);
-    const double w = c.largura;
     auto *logo = h.add<Image>(QStringLiteral("imgLogo"));
     logo->setGeometry(0, 0, 46.6, 14.6);
     logo->setStretch(true);
@@ -172,7 +173,13 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
 
     rotulo(h, QStringLiteral("capEmpresa"), QStringLiteral("Empresa:"), capL, linhaY(1), capLW, kAlturaFiltro, capFont,
            Qt::AlignRight);
-    campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
+    if (d.filtroEndereco)
+        rotulo(h, QStringLiteral("vlEmpresa"), QString(), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
+    else
+        campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW, kAlturaFiltro,
+              valFont);
+    // The address row of break 14 stands above "Dias Estoque:"; the check boxes go one row down.
+    const int abaixoEndereco = d.filtroEndereco ? 1 : 0;
     direita(1, QStringLiteral("EstoqueEm"), QStringLiteral("Estoque em:"));
     auto *agora = texto<SystemVariable>(h, QStringLiteral("sysEstoqueEm"), valR, linhaY(1), valRW, kAlturaFiltro, valFont);
     agora->setVariable(SystemVariableKind::PrintDateTime);
@@ -195,23 +202,39 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
     especie->setShiftRelativeTo(sif);
     esquerda(7, QStringLiteral("Producao"), QStringLiteral("Produção:"));
     auto *disponivel = h.add<CheckBox>(QStringLiteral("chkDisponivel"));
-    disponivel->setGeometry(capR + 2, linhaY(7) + 0.5, 2.6, 2.6);
+    disponivel->setGeometry(capR + 2, linhaY(7 + abaixoEndereco) + 0.5, 2.6, 2.6);
     disponivel->setShiftRelativeTo(especie);
-    rotulo(h, QStringLiteral("lblDisponivel"), d.legendaDisponivel, capR + 6, linhaY(7), w - capR - 6, kAlturaFiltro,
+    rotulo(h, QStringLiteral("lblDisponivel"), d.legendaDisponivel, capR + 6, linhaY(7 + abaixoEndereco), w - capR - 6,
+           kAlturaFiltro,
            valFont)
         ->setShiftRelativeTo(especie);
     esquerda(8, QStringLiteral("Embalagem"), QStringLiteral("Embalagem:"));
     auto *bloqueada = h.add<CheckBox>(QStringLiteral("chkBloqueada"));
-    bloqueada->setGeometry(capR + 2, linhaY(8) + 0.5, 2.6, 2.6);
+    bloqueada->setGeometry(capR + 2, linhaY(8 + abaixoEndereco) + 0.5, 2.6, 2.6);
     bloqueada->setShiftRelativeTo(disponivel);
-    rotulo(h, QStringLiteral("lblBloqueada"), QString(), capR + 6, linhaY(8), w - capR - 6, kAlturaFiltro, valFont)
+    rotulo(h, QStringLiteral("lblBloqueada"), QString(), capR + 6, linhaY(8 + abaixoEndereco), w - capR - 6,
+           kAlturaFiltro, valFont)
         ->setShiftRelativeTo(disponivel);
-    esquerda(9, QStringLiteral("Dias"), d.diasSemDoisPontos ? QStringLiteral("Dias Estoque") : QStringLiteral("Dias Estoque:"));
-    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(9), 30, 4.6, kCinza);
+    if (d.filtroEndereco)
+        esquerda(9, QStringLiteral("Endereco"), QStringLiteral("Endereço:"))->setCaption(QStringLiteral("<Todos>"));
+    const int linhaDias = 9 + abaixoEndereco;
+    esquerda(linhaDias, QStringLiteral("Dias"),
+             d.diasSemDoisPontos ? QStringLiteral("Dias Estoque") : QStringLiteral("Dias Estoque:"));
+    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(linhaDias), 30, 4.6, kCinza);
     cinza->setShiftRelativeTo(disponivel);
-    rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(9) + 0.3, 30, 4, arial(10, true),
-           Qt::AlignHCenter)
+    rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(linhaDias) + 0.3, 30, 4,
+           arial(10, true), Qt::AlignHCenter)
         ->setShiftRelativeTo(disponivel);
+    return cinza;
+}
+
+// The page header: the frame, then the block headings and the column captions.
+void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
+{
+    Band &h = r.pageHeader();
+    const double w = c.largura;
+    auto *cinza = montaMoldura(r, d, w);
+    auto linhaY = [](int row) { return kTopoFiltro + (row - 1) * kAlturaFiltro; };
 
     // Block headings and column captions, pushed down with the filter block.
     const double yRegua = linhaY(10) + 1.4, yBlocos = yRegua + 0.8, yLegendas = yBlocos + 4.6;
@@ -254,7 +277,10 @@ void montaRodape(Report &r, const LayoutBloco &d, double w)
     regua(f, QStringLiteral("linRodape"), 0, 0, w);
     rotulo(f, QStringLiteral("lblSoftware"), QStringLiteral("TOLVERAN Software"), 0, 1, 35, 3.6, font);
     rotulo(f, QStringLiteral("lblUsuario"), QStringLiteral("Usuário:"), 40, 1, 12, 3.6, font);
-    campo(f, QStringLiteral("dbUsuario"), d.campoUsuario, 52, 1, 40, 3.6, font);
+    if (d.filtroEndereco)
+        rotulo(f, QStringLiteral("lblUsuarioNome"), QString(), 52, 1, 40, 3.6, font);
+    else
+        campo(f, QStringLiteral("dbUsuario"), d.campoUsuario, 52, 1, 40, 3.6, font);
     rotulo(f, QStringLiteral("lblEmissao"), d.legendaEmissao, 95, 1, 13, 3.6, font);
     auto *emissao = texto<SystemVariable>(f, QStringLiteral("sysEmissao"), 108, 1, 30, 3.6, font);
     emissao->setVariable(SystemVariableKind::PrintDateTime);
@@ -417,6 +443,8 @@ std::vector<LayoutBloco> montaTabela()
                          {QStringLiteral("Numero ref."), QString(), 20},
                          {QString(), QStringLiteral("ORDEM_VENDA_NUMERO"), 45, true}}}};
     t.push_back(contrato);
+    for (LayoutBloco &l : layoutsBlocoFontes())
+        t.push_back(std::move(l));
     return t;
 }
 
@@ -525,14 +553,52 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
     mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, !f.periodo || v.estoqueEmComPeriodo);
     if (v.passo10 && f.dataBase)
         mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, false);
-    QString titulo = v.tituloAnalitico;
-    if (!f.analitico)
-        titulo.replace(QStringLiteral("(Analítico)"), QStringLiteral("(Sintético)"));
-    elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(titulo);
+    if (!v.tituloAnalitico.isEmpty()) {
+        QString titulo = v.tituloAnalitico;
+        if (!f.analitico)
+            titulo.replace(QStringLiteral("(Analítico)"), QStringLiteral("(Sintético)"));
+        elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(titulo);
+    }
     mostra(r, {u"capEmbalagem", u"vlEmbalagem"}, f.embalagem);
     if (f.embalagem)
         elemento<Label>(r, QStringLiteral("vlEmbalagem"))
             .setCaption(f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim);
+    if (v.repetidosSoNoSintetico)
+        repetidosSoNoSintetico(r, !f.analitico);
+    if (v.empresaEnderecoUsuario)
+        empresaEnderecoUsuario(r, f);
+}
+
+// The supplier layout: in the synthetic form code and description print once per run of
+// equal values and the line and product subtotals print; in the analytic form neither.
+void repetidosSoNoSintetico(Report &r, bool sintetico)
+{
+    for (const char16_t *nome : {u"dbCodigoProduto", u"dbDescricaoProduto"})
+        elemento<DataField>(r, QString::fromUtf16(nome)).setSuppressRepeatedValues(sintetico);
+    for (const char16_t *nome : {u"Linha", u"Produto"})
+        if (Group *g = r.findGroup(QString::fromUtf16(nome)))
+            g->footer().setVisible(sintetico);
+}
+
+// Break 14: the company and the user are labels, and the address row reads the search
+// parts (blank ones as "<Todas>"/"<Todos>") or the chosen address.
+void empresaEnderecoUsuario(Report &r, const FiltroEstoque &f)
+{
+    elemento<Label>(r, QStringLiteral("vlEmpresa"))
+        .setCaption(QStringLiteral("( ") + f.textoEmpresa.codigo + QStringLiteral(" )") + QStringLiteral(" - ")
+                    + f.textoEmpresa.descricao);
+    QString endereco;
+    if (f.estruturaEndereco) {
+        auto parte = [](const QString &t, const QString &vazio) { return t.trimmed().isEmpty() ? vazio : t; };
+        const QString todas = QStringLiteral(" <Todas> "), todos = QStringLiteral(" <Todos> ");
+        endereco = QStringLiteral("Rua: ") + parte(f.rua, todas) + u' ' + QStringLiteral("Coluna: ")
+                   + parte(f.coluna, todas) + u' ' + QStringLiteral("Nível: ") + parte(f.nivel, todos) + u' '
+                   + QStringLiteral("Apto: ") + parte(f.apto, todos);
+    } else {
+        endereco = f.textoEndereco.texto();
+    }
+    elemento<Label>(r, QStringLiteral("vlEndereco")).setCaption(endereco);
+    elemento<Label>(r, QStringLiteral("lblUsuarioNome")).setCaption(f.usuarioBanco);
 }
 
 void preparaDetalhe(Report &r, const FiltroEstoque &f, const std::function<void()> &reabreEtiquetas,

@@ -21,6 +21,7 @@ struct ChaveDetalhe
     QString marcadorNulo;
     PassoJanela substitui = PassoJanela::Nenhum;
     bool data = false;   // bound as a date rather than a number
+    bool texto = false;  // bound as text rather than a number
 };
 
 // What a layout's page-header handler does beyond the common steps.
@@ -29,6 +30,9 @@ struct VarianteCabecalho
     QString tituloAnalitico;           // the synthetic title ends "(Sintético)" instead
     bool passo10 = true;               // the as-of date hides "Estoque em:"
     bool estoqueEmComPeriodo = false;  // the production period leaves "Estoque em:" shown
+    // An empty title: the layout keeps its own (break 14).
+    bool empresaEnderecoUsuario = false;   // break 14: company and user labels, the address row
+    bool repetidosSoNoSintetico = false;   // code and description suppressed, subtotals shown: synthetic only
 };
 
 // One row of the break list ("Quebra"): its queries, its layout and its handlers'
