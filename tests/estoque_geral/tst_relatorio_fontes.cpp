@@ -374,6 +374,47 @@ private slots:
         QVERIFY(descricoes.count(u"Sem Endereço"_s));
     }
 
+    // Break 14 analytic on paper: the address of the first line of every page prints,
+    // also when it continues from the page before.
+    void enderecoNoTopoDaPagina()
+    {
+        quebraEm(14);
+        w->rgTipoRelatorio->setItemIndex(0);
+        executa();
+        auto doc = w->ultimoLayout()->produce();
+        QVERIFY(doc->pageCount() > 3);
+        const QRegularExpression data(u"^\\d\\d/\\d\\d/\\d{4}$"_s);
+        int continuadas = 0;
+        for (int i = 1; i < doc->pageCount(); ++i) {
+            const auto &itens = doc->page(i)->items;
+            double topo = 1e9;
+            for (const auto &it : itens)
+                if (it.kind == est03::report::ItemKind::Text && it.rect.left() > 85 && it.rect.left() < 114
+                    && data.match(it.text).hasMatch())
+                    topo = std::min(topo, it.rect.top());
+            if (topo >= 1e9)
+                continue;   // the summary alone on the last page
+            double legendas = 0;   // the column captions of the page header
+            for (const auto &it : itens)
+                if (it.kind == est03::report::ItemKind::Text && it.text == u"Data Validade")
+                    legendas = it.rect.top();
+            QString endereco;
+            bool cabecalhoAntes = false;   // a chamber or product heading above the first line
+            for (const auto &it : itens) {
+                if (it.kind != est03::report::ItemKind::Text)
+                    continue;
+                if (qAbs(it.rect.top() - topo) < 0.5 && it.rect.left() < 10)
+                    endereco = it.text;
+                if (it.rect.top() > legendas + 1 && it.rect.top() < topo - 0.5
+                    && (it.text == u"Produto:" || it.text == u"Câmara:"))
+                    cabecalhoAntes = true;
+            }
+            QVERIFY2(!endereco.isEmpty(), qPrintable(QString::number(i)));
+            continuadas += !cabecalhoAntes;
+        }
+        QVERIFY(continuadas > 0);   // some pages go on with the product of the page before
+    }
+
     // Break 14's address search: the parts of a structured chamber compared trimmed and in
     // capitals; blank parts add nothing. The header reads the parts or their placeholders.
     void pesquisaDeEndereco_data()
