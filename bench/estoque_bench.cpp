@@ -154,6 +154,11 @@ int main(int argc, char **argv)
             w.setAttribute(Qt::WA_DontShowOnScreen, true);
             w.show();
             w.cmbQuebra->setCurrentIndex(quebra);
+            if (quebra == 11) {   // the slaughter classification runs on "Tendal" alone
+                w.chkDesossa->setChecked(false);
+                w.chkMiudos->setChecked(false);
+                w.chkSubProduto->setChecked(false);
+            }
             w.Edt_Almoxarifado->setText(u"0"_s);
             w.Edt_AlmoxarifadoExit();
             w.rgTipoRelatorio->setItemIndex(form == u"synthetic" ? 1 : 0);
@@ -178,8 +183,8 @@ int main(int argc, char **argv)
             // The bare SQL of the same run.
             est03::estoque::RelatorioEstoque &rel = w.relatorio();
             est03::db::Query &main = rel.consultaPrincipal(q);
-            est03::db::Query *ana = rel.consulta(q.consultaAna);
-            est03::db::Query *end = rel.consulta(q.consultaEnderecadas);
+            est03::db::Query *ana = q.consultaAna.isEmpty() ? nullptr : rel.consulta(q.consultaAna);
+            est03::db::Query *end = q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr;
             t.restart();
             cpu = cpuSeconds();
             qint64 rows = 0, tags = 0;

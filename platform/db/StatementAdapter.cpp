@@ -606,6 +606,9 @@ public:
                 p += 2;
             if (p < size && s[p].group)
                 ++p;
+            // A window function's operand runs to the end of its OVER clause.
+            if (p + 1 < size && isWord(s[p], QLatin1String("OVER")))
+                p += 2;
             return p;
         }
         if (isWord(n, QLatin1String("NULL")) || n.tok.kind == TokenKind::String

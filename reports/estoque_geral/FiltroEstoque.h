@@ -74,6 +74,9 @@ struct FiltroEstoque
     bool estruturaEndereco = false;
     QString rua, coluna, nivel, apto;
     CodigoDescricao textoEndereco;
+    double endereco = 0;               // the code typed in Edt_Endereco
+    double idEnderecoAlmoxarifado = 0; // the address's id, resolved by the window
+    QString usuarioBanco;              // the database user, for the layouts that print it as a label
 };
 
 } // namespace est03::estoque

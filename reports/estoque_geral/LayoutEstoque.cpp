@@ -10,7 +10,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace est03::estoque {
 
-namespace {
+// The frame builders are shared with the layouts of LayoutProprio.cpp (LayoutMoldura.h).
+inline namespace moldura {
 
 const QColor kAmarelo(255, 255, 128);
 const QColor kCinza(215, 215, 215);
@@ -147,31 +148,14 @@ void sombreiaBlocos(Band &b, const QString &prefixo, const Colunas &c, double y,
     caixa(b, prefixo + u"AmareloTotal", c.bloco(2), y, kLarguraBloco, h, kAmarelo);
 }
 
-// What the frame of a page header takes from its layout.
-struct Moldura
-{
-    double largura = 0;
-    QString legendaDisponivel;
-    bool diasSemDoisPontos = false;
-    double larguraLogo = 46.6, alturaLogo = 14.6;
-};
-
-// Below the filter block: where the rest of the header starts, and the element it moves
-// down with when the memos grow.
-struct FimMoldura
-{
-    Element *referencia = nullptr;
-    double y = 0;
-};
-
-// The frame of every page header: logo, title and the nine-row filter block.
-FimMoldura montaMoldura(Report &r, const Moldura &d)
+// The page frame: logo, title and the filter block (nine rows, ten with the address row).
+// Returns the report-code box, under which the layout's own captions go.
+Shape *montaMoldura(Report &r, const LayoutBloco &d, double w)
 {
     Band &h = r.pageHeader();
     h.setStretch(true);
-    const double w = d.largura;
     auto *logo = h.add<Image>(QStringLiteral("imgLogo"));
-    logo->setGeometry(0, 0, d.larguraLogo, d.alturaLogo);
+    logo->setGeometry(0, 0, 46.6, 14.6);
     logo->setStretch(true);
     rotulo(h, QStringLiteral("lblTitulo"), QString(), 50, 2, w - 50, 7, arial(14, true), Qt::AlignRight);
     regua(h, QStringLiteral("linTitulo"), 50, 10, w - 50);
@@ -189,7 +173,13 @@ FimMoldura montaMoldura(Report &r, const Moldura &d)
 
     rotulo(h, QStringLiteral("capEmpresa"), QStringLiteral("Empresa:"), capL, linhaY(1), capLW, kAlturaFiltro, capFont,
            Qt::AlignRight);
-    campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
+    if (d.filtroEndereco)
+        rotulo(h, QStringLiteral("vlEmpresa"), QString(), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
+    else
+        campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW, kAlturaFiltro,
+              valFont);
+    // The address row of break 14 stands above "Dias Estoque:"; the check boxes go one row down.
+    const int abaixoEndereco = d.filtroEndereco ? 1 : 0;
     direita(1, QStringLiteral("EstoqueEm"), QStringLiteral("Estoque em:"));
     auto *agora = texto<SystemVariable>(h, QStringLiteral("sysEstoqueEm"), valR, linhaY(1), valRW, kAlturaFiltro, valFont);
     agora->setVariable(SystemVariableKind::PrintDateTime);
@@ -212,37 +202,44 @@ FimMoldura montaMoldura(Report &r, const Moldura &d)
     especie->setShiftRelativeTo(sif);
     esquerda(7, QStringLiteral("Producao"), QStringLiteral("Produção:"));
     auto *disponivel = h.add<CheckBox>(QStringLiteral("chkDisponivel"));
-    disponivel->setGeometry(capR + 2, linhaY(7) + 0.5, 2.6, 2.6);
+    disponivel->setGeometry(capR + 2, linhaY(7 + abaixoEndereco) + 0.5, 2.6, 2.6);
     disponivel->setShiftRelativeTo(especie);
-    rotulo(h, QStringLiteral("lblDisponivel"), d.legendaDisponivel, capR + 6, linhaY(7), w - capR - 6, kAlturaFiltro,
+    rotulo(h, QStringLiteral("lblDisponivel"), d.legendaDisponivel, capR + 6, linhaY(7 + abaixoEndereco), w - capR - 6,
+           kAlturaFiltro,
            valFont)
         ->setShiftRelativeTo(especie);
     esquerda(8, QStringLiteral("Embalagem"), QStringLiteral("Embalagem:"));
     auto *bloqueada = h.add<CheckBox>(QStringLiteral("chkBloqueada"));
-    bloqueada->setGeometry(capR + 2, linhaY(8) + 0.5, 2.6, 2.6);
+    bloqueada->setGeometry(capR + 2, linhaY(8 + abaixoEndereco) + 0.5, 2.6, 2.6);
     bloqueada->setShiftRelativeTo(disponivel);
-    rotulo(h, QStringLiteral("lblBloqueada"), QString(), capR + 6, linhaY(8), w - capR - 6, kAlturaFiltro, valFont)
+    rotulo(h, QStringLiteral("lblBloqueada"), QString(), capR + 6, linhaY(8 + abaixoEndereco), w - capR - 6,
+           kAlturaFiltro, valFont)
         ->setShiftRelativeTo(disponivel);
-    esquerda(9, QStringLiteral("Dias"), d.diasSemDoisPontos ? QStringLiteral("Dias Estoque") : QStringLiteral("Dias Estoque:"));
-    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(9), 30, 4.6, kCinza);
+    if (d.filtroEndereco)
+        esquerda(9, QStringLiteral("Endereco"), QStringLiteral("Endereço:"))->setCaption(QStringLiteral("<Todos>"));
+    const int linhaDias = 9 + abaixoEndereco;
+    esquerda(linhaDias, QStringLiteral("Dias"),
+             d.diasSemDoisPontos ? QStringLiteral("Dias Estoque") : QStringLiteral("Dias Estoque:"));
+    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(linhaDias), 30, 4.6, kCinza);
     cinza->setShiftRelativeTo(disponivel);
-    rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(9) + 0.3, 30, 4, arial(10, true),
-           Qt::AlignHCenter)
+    rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(linhaDias) + 0.3, 30, 4,
+           arial(10, true), Qt::AlignHCenter)
         ->setShiftRelativeTo(disponivel);
-    const double yRegua = linhaY(10) + 1.4;
-    regua(h, QStringLiteral("linFiltro"), 0, yRegua, w)->setShiftRelativeTo(cinza);
-    return {cinza, yRegua};
+    return cinza;
 }
 
-// The page header of a stock-block layout: the frame, block headings and captions.
+// The page header: the frame, then the block headings and the column captions.
 void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
 {
-    const FimMoldura fim = montaMoldura(r, {c.largura, d.legendaDisponivel, d.diasSemDoisPontos});
     Band &h = r.pageHeader();
     const double w = c.largura;
+    auto *cinza = montaMoldura(r, d, w);
+    auto linhaY = [](int row) { return kTopoFiltro + (row - 1) * kAlturaFiltro; };
+
     // Block headings and column captions, pushed down with the filter block.
-    const double yBlocos = fim.y + 0.8, yLegendas = yBlocos + 4.6;
-    auto abaixo = [cinza = fim.referencia](Element *e) { e->setShiftRelativeTo(cinza); return e; };
+    const double yRegua = linhaY(10) + 1.4, yBlocos = yRegua + 0.8, yLegendas = yBlocos + 4.6;
+    auto abaixo = [cinza](Element *e) { e->setShiftRelativeTo(cinza); return e; };
+    abaixo(regua(h, QStringLiteral("linFiltro"), 0, yRegua, w));
     const QStringList blocos = {QStringLiteral("Não Endereçadas"), QStringLiteral("Endereçadas"), QStringLiteral("TOTAL")};
     for (int i = 0; i < 3; ++i) {
         abaixo(caixa(h, u"shpBloco"_s + QString::number(i), c.bloco(i), yBlocos, kLarguraBloco, 4,
@@ -272,7 +269,7 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
     h.setHeight(yLegendas + 5);
 }
 
-void montaRodape(Report &r, const QString &campoUsuario, const QString &legendaEmissao, double w)
+void montaRodape(Report &r, const LayoutBloco &d, double w)
 {
     Band &f = r.pageFooter();
     f.setHeight(5);
@@ -280,8 +277,11 @@ void montaRodape(Report &r, const QString &campoUsuario, const QString &legendaE
     regua(f, QStringLiteral("linRodape"), 0, 0, w);
     rotulo(f, QStringLiteral("lblSoftware"), QStringLiteral("TOLVERAN Software"), 0, 1, 35, 3.6, font);
     rotulo(f, QStringLiteral("lblUsuario"), QStringLiteral("Usuário:"), 40, 1, 12, 3.6, font);
-    campo(f, QStringLiteral("dbUsuario"), campoUsuario, 52, 1, 40, 3.6, font);
-    rotulo(f, QStringLiteral("lblEmissao"), legendaEmissao, 95, 1, 13, 3.6, font);
+    if (d.filtroEndereco)
+        rotulo(f, QStringLiteral("lblUsuarioNome"), QString(), 52, 1, 40, 3.6, font);
+    else
+        campo(f, QStringLiteral("dbUsuario"), d.campoUsuario, 52, 1, 40, 3.6, font);
+    rotulo(f, QStringLiteral("lblEmissao"), d.legendaEmissao, 95, 1, 13, 3.6, font);
     auto *emissao = texto<SystemVariable>(f, QStringLiteral("sysEmissao"), 108, 1, 30, 3.6, font);
     emissao->setVariable(SystemVariableKind::PrintDateTime);
     emissao->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
@@ -343,6 +343,14 @@ SubReport *listaEtiquetas(Band &detalhe, const QString &nome, const QString &tit
     rotulo(linha, u"lblTraco"_s + nome, QStringLiteral("–"), 18, 0, 3, kAlturaEtiqueta, f, Qt::AlignHCenter);
     sr->setVisible(false);
     return sr;
+}
+
+// The tag list of the stock blocks: production date and tag, or tag number and weight.
+SubReport *listaEtiquetas(Band &detalhe, const QString &nome, const QString &titulo, Pipeline *pipeline, double y,
+                          double largura, bool comPeso)
+{
+    return listaEtiquetas(detalhe, nome, titulo, pipeline, y, largura,
+                          comPeso ? ConteudoEtiqueta::NumeroPeso : ConteudoEtiqueta::ProducaoEtiqueta);
 }
 
 void montaGrupos(Report &r, const LayoutBloco &d, const Colunas &c)
@@ -518,6 +526,8 @@ std::vector<LayoutBloco> montaTabela()
     almoxarifado.grupos = {grupoSimples(u"Almoxarifado", u"CODIGO_ALMOXARIFADO", u"Almoxarifado",
                                         {{QString(), s(u"NOME_ALMOXARIFADO"), 120}})};
     t.push_back(almoxarifado);
+    for (LayoutBloco &l : layoutsBlocoFontes())
+        t.push_back(std::move(l));
     return t;
 }
 
@@ -550,7 +560,7 @@ std::unique_ptr<Report> montaLayoutBloco(const LayoutBloco &d, Pipeline *princip
     montaGrupos(*r, d, c);
     montaDetalhe(*r, d, c, etiquetas, enderecadas);
     montaResumo(*r, d, c);
-    montaRodape(*r, d.campoUsuario, d.legendaEmissao, c.largura);
+    montaRodape(*r, d, c.largura);
     return r;
 }
 
@@ -653,9 +663,13 @@ std::unique_ptr<Report> montaLayoutProduto(Pipeline *principal, Pipeline *etique
     r->setDefaultFileName(QStringLiteral("($MyDocuments)\\Report.pdf"));
     const double w = p.printableRect().width();
 
-    Moldura moldura{w, QStringLiteral("Listar Somente Caixas em Câmaras Disponíveis para Venda"), false, 42.1, 12.4};
-    const FimMoldura fim = montaMoldura(*r, moldura);
-    r->pageHeader().setHeight(fim.y + 1);
+    const LayoutBloco moldura;   // the frame's defaults
+    Shape *cinza = montaMoldura(*r, moldura, w);
+    // This layout's logo is smaller.
+    r->find<Image>(QStringLiteral("imgLogo"))->setGeometry(0, 0, 42.1, 12.4);
+    const double yRegua = kTopoFiltro + 9 * kAlturaFiltro + 1.4;
+    regua(r->pageHeader(), QStringLiteral("linFiltro"), 0, yRegua, w)->setShiftRelativeTo(cinza);
+    r->pageHeader().setHeight(yRegua + 1);
 
     // One group per product: code and description, then the caption line.
     Group &grupo = r->addGroup(QStringLiteral("Produto"));
@@ -711,7 +725,7 @@ std::unique_ptr<Report> montaLayoutProduto(Pipeline *principal, Pipeline *etique
     somasProduto(grupo.footer(), QStringLiteral("totProduto"), QStringLiteral("Total"), &grupo);
     somasProduto(r->summary(), QStringLiteral("totGeral"), QStringLiteral("Total Geral"), nullptr);
     regua(r->summary(), QStringLiteral("linResumo2"), 0, kAlturaLinhaDetalhe + 1.2, w);
-    montaRodape(*r, QStringLiteral("usuario"), QStringLiteral("Emissão"), w);
+    montaRodape(*r, moldura, w);
     return r;
 }
 
@@ -797,7 +811,8 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
     mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, !f.periodo || v.estoqueEmComPeriodo);
     if (v.passo10 && f.dataBase)
         mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, false);
-    elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(tituloDoRelatorio(f, v));
+    if (!v.tituloAnalitico.isEmpty())
+        elemento<Label>(r, QStringLiteral("lblTitulo")).setCaption(tituloDoRelatorio(f, v));
     for (const PosicaoColuna &p : v.colunas) {
         Element &e = elemento<Element>(r, p.elemento);
         e.setVisible(p.visivel);
@@ -807,6 +822,42 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
     if (f.embalagem)
         elemento<Label>(r, QStringLiteral("vlEmbalagem"))
             .setCaption(f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim);
+    if (v.repetidosSoNoSintetico)
+        repetidosSoNoSintetico(r, !f.analitico);
+    if (v.empresaEnderecoUsuario)
+        empresaEnderecoUsuario(r, f);
+}
+
+// The supplier layout: in the synthetic form code and description print once per run of
+// equal values and the line and product subtotals print; in the analytic form neither.
+void repetidosSoNoSintetico(Report &r, bool sintetico)
+{
+    for (const char16_t *nome : {u"dbCodigoProduto", u"dbDescricaoProduto"})
+        elemento<DataField>(r, QString::fromUtf16(nome)).setSuppressRepeatedValues(sintetico);
+    for (const char16_t *nome : {u"Linha", u"Produto"})
+        if (Group *g = r.findGroup(QString::fromUtf16(nome)))
+            g->footer().setVisible(sintetico);
+}
+
+// Break 14: the company and the user are labels, and the address row reads the search
+// parts (blank ones as "<Todas>"/"<Todos>") or the chosen address.
+void empresaEnderecoUsuario(Report &r, const FiltroEstoque &f)
+{
+    elemento<Label>(r, QStringLiteral("vlEmpresa"))
+        .setCaption(QStringLiteral("( ") + f.textoEmpresa.codigo + QStringLiteral(" )") + QStringLiteral(" - ")
+                    + f.textoEmpresa.descricao);
+    QString endereco;
+    if (f.estruturaEndereco) {
+        auto parte = [](const QString &t, const QString &vazio) { return t.trimmed().isEmpty() ? vazio : t; };
+        const QString todas = QStringLiteral(" <Todas> "), todos = QStringLiteral(" <Todos> ");
+        endereco = QStringLiteral("Rua: ") + parte(f.rua, todas) + u' ' + QStringLiteral("Coluna: ")
+                   + parte(f.coluna, todas) + u' ' + QStringLiteral("Nível: ") + parte(f.nivel, todos) + u' '
+                   + QStringLiteral("Apto: ") + parte(f.apto, todos);
+    } else {
+        endereco = f.textoEndereco.texto();
+    }
+    elemento<Label>(r, QStringLiteral("vlEndereco")).setCaption(endereco);
+    elemento<Label>(r, QStringLiteral("lblUsuarioNome")).setCaption(f.usuarioBanco);
 }
 
 void preparaDetalhe(Report &r, const FiltroEstoque &f, const std::function<void()> &reabreEtiquetas,

@@ -70,10 +70,17 @@ struct LayoutBloco
     bool etiquetasComPeso = false;   // tag lists show "N." and "Peso"
     bool temEnderecadas = true;
     std::vector<GrupoLayout> grupos;
+    // Break 14's frame: the company and the user are labels, and an "Endereço:" row.
+    bool filtroEndereco = false;
 };
 
 // The stock-block layout of a name, or null.
 const LayoutBloco *layoutBloco(const QString &nome);
+// The stock-block rows of the breaks with their own sources (LayoutProprio.cpp).
+std::vector<LayoutBloco> layoutsBlocoFontes();
+// The layouts that are not stock blocks (lot, supplier, chamber and address), or null.
+std::unique_ptr<report::Report> montaLayoutProprio(const QString &nome, report::Pipeline *principal,
+                                                   report::Pipeline *etiquetas, report::Pipeline *enderecadas);
 
 // Builds a stock-block layout over its main pipeline and its tag-list pipelines
 // (enderecadas null when the layout has no addressed list).
@@ -110,6 +117,11 @@ void mostraProducaoBloqueada(int itemIndex, report::CheckBox &marca, report::Lab
 // The page-header steps common to every layout, with the layout's differences.
 void preencheCabecalho(report::Report &layout, const FiltroEstoque &filtro, const VarianteCabecalho &variante,
                        const QImage &logo);
+
+// The supplier layout's step: repeats suppressed and subtotals shown in the synthetic form only.
+void repetidosSoNoSintetico(report::Report &layout, bool sintetico);
+// Break 14's header: company label, address text, user label.
+void empresaEnderecoUsuario(report::Report &layout, const FiltroEstoque &filtro);
 
 // The detail-band steps: tag lists shown by form, reopened for the row about to print
 // (reabreEtiquetas and reabreEnderecadas close and open their queries), retitled when

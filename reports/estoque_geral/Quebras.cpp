@@ -53,6 +53,48 @@ std::vector<PosicaoColuna> colunasProduto(int indice)
 
 VarianteCabecalho titulo(const char16_t *analitico) { return {s(analitico), true, false, {}}; }
 
+// The breaks with their own sources: their statements and the keys that narrow each
+// row's tag lists to exactly the labels that the row counts.
+void constroiQuebrasFontes(std::vector<Quebra> &q)
+{
+    const ChaveDetalhe linha{s(u"SEQUENCIAL_LINHA"), s(u"P_LINHA"), s(u"P_LINHA"), QString(), PassoJanela::Linha};
+    const ChaveDetalhe dia{s(u"DATA_PRODUCAO"), s(u"P_DATA_PRODUCAO"), s(u"P_DATA_PRODUCAO"), QString(),
+                           PassoJanela::Nenhum, true};
+
+    Quebra &rastreabilidade = q[6];
+    rastreabilidade.arquivoSql = s(u"rastreabilidade");
+    rastreabilidade.chaves = {linha, {s(u"RASTREABILIDADE_ORIGINAL"), s(u"P_RASTREABILIDADE"), s(u"P_RASTREABILIDADE"),
+                                      s(u"SEM_RASTREABILIDADE"), PassoJanela::Nenhum, false, true}};
+
+    Quebra &abate = q[11];
+    abate.arquivoSql = s(u"linhaabate");
+    abate.chaves = {linha, {s(u"ID_QUALIDADE_CARCACA"), s(u"P_QUALIDADE_CARCACA"), s(u"P_QUALIDADE_CARCACA"), QString()}};
+
+    Quebra &nomenclatura = q[12];
+    nomenclatura.arquivoSql = s(u"nomenclatura");
+    nomenclatura.chaves = {linha,
+                           {s(u"CODIGO_NOMENCLATURA"), s(u"P_CODIGO_NOMENCLATURA"), s(u"P_CODIGO_NOMENCLATURA"), QString()},
+                           {s(u"NOMENCLATURA"), s(u"P_NOMENCLATURA"), s(u"P_NOMENCLATURA"), QString(),
+                            PassoJanela::Nenhum, false, true}};
+
+    Quebra &lote = q[13];
+    lote.arquivoSql = s(u"lotesep");
+    lote.chaves = {{s(u"ETIQUETA_LOTE"), s(u"P_ETIQUETA_LOTE"), s(u"P_ETIQUETA_LOTE"), QString(), PassoJanela::Nenhum,
+                    false, true},
+                   dia};
+
+    Quebra &endereco = q[14];
+    endereco.arquivoSql = s(u"camaraendereco");
+    endereco.cabecalho.empresaEnderecoUsuario = true;
+
+    Quebra &fornecedor = q[16];
+    fornecedor.arquivoSql = s(u"datafornecedor");
+    fornecedor.cabecalho.repetidosSoNoSintetico = true;
+    fornecedor.chaves = {linha, dia,
+                         {s(u"FORNECEDOR"), s(u"P_FORNECEDOR"), s(u"P_FORNECEDOR"), s(u"SEM_FORNECEDOR"),
+                          PassoJanela::Nenhum, false, true}};
+}
+
 std::vector<Quebra> montaQuebras()
 {
     std::vector<Quebra> q(17);
@@ -158,6 +200,7 @@ std::vector<Quebra> montaQuebras()
                                titulo(u"Estoque Físico por Data de Produção e Fornecedor (Analítico)"));
     fornecedor.consultaAna = s(u"Q_DataAnaFornecedor");
     fornecedor.consultaEnderecadas = s(u"Q_DataAnaEnderecadasFornecedor");
+    constroiQuebrasFontes(q);
     return q;
 }
 

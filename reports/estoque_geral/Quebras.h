@@ -21,6 +21,7 @@ struct ChaveDetalhe
     QString marcadorNulo;
     PassoJanela substitui = PassoJanela::Nenhum;
     bool data = false;   // bound as a date rather than a number
+    bool texto = false;  // bound as text rather than a number
 };
 
 // Where the header handler puts one element of a layout that several breaks share:
@@ -39,6 +40,9 @@ struct VarianteCabecalho
     bool passo10 = true;               // the as-of date hides "Estoque em:"
     bool estoqueEmComPeriodo = false;  // the production period leaves "Estoque em:" shown
     std::vector<PosicaoColuna> colunas;   // set on every page, so a later break puts them back
+    // An empty title: the layout keeps its own (break 14).
+    bool empresaEnderecoUsuario = false;   // break 14: company and user labels, the address row
+    bool repetidosSoNoSintetico = false;   // code and description suppressed, subtotals shown: synthetic only
 };
 
 // One row of the break list ("Quebra"): its queries, its layout and its handlers'

@@ -56,6 +56,10 @@ public:
                 c.paramByName(nome).setNull();
         });
     }
+    void texto(const QString &nome, const QString &t)
+    {
+        m_vinculos.push_back([nome, t](db::Query &c) { c.paramByName(nome).setText(t); });
+    }
     void dataHora(const QString &nome, const QDate &d)
     {
         m_vinculos.push_back([nome, d](db::Query &c) {
@@ -127,11 +131,13 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
         return **it;
     auto c = std::make_shared<Conjunto>();
     c->principal.setSqlText(montaSql(q.arquivoSql, u"sintetico"_s));
-    const QString pecaData = u"peca_data"_s, pecaDataDetalhe = u"peca_data_detalhe"_s;
-    c->analitica.setSqlText(montaSql(q.arquivoSql, u"detalhe"_s,
-                                     {{u"enderecamento"_s, u"enderecamento_analitico"_s}, {pecaData, pecaDataDetalhe}}));
     c->pipePrincipal.setName(q.consulta);
-    c->pipeAnalitica.setName(q.consultaAna);
+    const QString pecaData = u"peca_data"_s, pecaDataDetalhe = u"peca_data_detalhe"_s;
+    if (!q.consultaAna.isEmpty()) {
+        c->analitica.setSqlText(montaSql(q.arquivoSql, u"detalhe"_s,
+                                         {{u"enderecamento"_s, u"enderecamento_analitico"_s}, {pecaData, pecaDataDetalhe}}));
+        c->pipeAnalitica.setName(q.consultaAna);
+    }
     if (q.temEnderecadas()) {
         c->enderecadas.setSqlText(
             montaSql(q.arquivoSql, u"detalhe"_s,
@@ -187,12 +193,18 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
     if (it != c.layouts.end())
         return **it;
     std::shared_ptr<report::Report> r =
-        montaLayout(nome, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
+        montaLayoutProprio(nome, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
+    if (!r)
+        r = montaLayout(nome, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
     report::Report *raw = r.get();
     r->pageHeader().beforePrint = [this, raw](report::Band &) {
         preencheCabecalho(*raw, m_filtro, quebra(m_filtro.quebra).cabecalho, m_logo);
     };
     Conjunto *cj = &c;
+    if (q.handlerDetalhe.isEmpty()) {
+        c.layouts.insert(nome, r);
+        return *r;
+    }
     r->detail().beforePrint = [this, raw, cj](report::Band &) {
         preparaDetalhe(
             *raw, m_filtro,
@@ -214,6 +226,10 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
 // Opening of a synthetic query: the filters' pieces on, the others off.
 void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &q)
 {
+    if (!q.parametrosDaExecucao) {
+        abreCamaraEndereco(c);
+        return;
+    }
     const FiltroEstoque &f = m_filtro;
     Abertura a;
     if (f.empresa > 0)
@@ -340,6 +356,8 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico
             a.liga(k.marcador);
             if (k.data)
                 a.data(k.parametro, campo.asDateTime().date());
+            else if (k.texto)
+                a.texto(k.parametro, campo.asString());
             else
                 a.numero(k.parametro, campo.asFloat());
         } else if (!k.marcadorNulo.isEmpty()) {
@@ -354,6 +372,92 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico
         else
             dataBase->setNull();
     }
+}
+
+// The chamber-and-address query serves both forms (TIPO_RELATORIO) and is opened with
+// nothing bound by the run: its handler switches and binds everything from the window.
+void RelatorioEstoque::abreCamaraEndereco(db::Query &c)
+{
+    const FiltroEstoque &f = m_filtro;
+    Abertura a;
+    if (f.empresa > 0) {
+        a.liga(u"P_CODIGO_EMPRESA"_s);
+        a.numero(u"P_CODIGO_EMPRESA"_s, f.empresa);
+    }
+    if (f.linha > 0) {
+        a.liga(u"P_LINHA"_s);
+        a.numero(u"P_LINHA"_s, f.sequencialLinha);
+    }
+    if (f.contrato >= 1) {
+        a.liga(u"P_CONTRATO"_s);
+        a.numero(u"P_CONTRATO"_s, f.contrato);
+    } else if (f.contrato == -1) {
+        a.liga(u"SEM_CONTRATO"_s);
+    }
+    if (f.camara >= 1) {
+        a.liga(u"P_CAMARA"_s);
+        a.numero(u"P_CAMARA"_s, f.camara);
+    } else if (f.camara == -1) {
+        a.liga(u"P_SEM_CAMARA"_s);
+    }
+    if (f.periodo) {
+        a.liga(u"P_DATA"_s);
+        a.data(u"P_DATA_INICIAL"_s, f.dataInicial);
+        a.data(u"P_DATA_FINAL"_s, f.dataFinal);
+    }
+    a.embalagem(f);
+    if (f.almoxarifado > 0) {
+        a.liga(u"P_ALMOXARIFADO"_s);
+        a.numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
+    }
+    if (f.endereco > 0) {
+        a.liga(u"P_ENDERECO_ALMOXARIFADO"_s);
+        a.numero(u"ID_ENDERECO_ALMOXARIFADO"_s, f.idEnderecoAlmoxarifado);
+    }
+    if (f.estruturaEndereco) {
+        const std::pair<const char16_t *, const QString *> partes[] = {{u"P_PESQUISA_CAMARA_RUA", &f.rua},
+                                                                       {u"P_PESQUISA_CAMARA_COLUNA", &f.coluna},
+                                                                       {u"P_PESQUISA_CAMARA_NIVEL", &f.nivel},
+                                                                       {u"P_PESQUISA_CAMARA_APTO", &f.apto}};
+        for (const auto &[nome, valor] : partes) {
+            if (valor->trimmed().isEmpty())
+                continue;
+            a.liga(QString::fromUtf16(nome));
+            a.texto(QString::fromUtf16(nome), *valor);
+        }
+    }
+    if (f.utilizaFiltroEspecieMovimento > 0)
+        a.liga(u"P_ESPECIE_MOVIMENTO"_s);
+    if (f.utilizaFiltroMixProduto > 0)
+        a.liga(u"P_MIX_PRODUTO"_s);
+    if (f.utilizaFiltroLote > 0)
+        a.liga(u"P_LOTE_ABATE"_s);
+    if (f.utilizaFiltroDataBase > 0) {
+        a.liga(u"P_DATA_BASE"_s);
+        a.dataHora(u"DATA_BASE"_s, f.valorDataBase);
+    }
+    if (f.conservacao > 0) {
+        a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
+        a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
+    }
+    a.disponivel(f);
+    a.liga(f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
+    a.numero(u"P_CODIGO_PRODUTO"_s, f.produto);
+    a.numero(u"P_DIA_ESTOQUE_INI"_s, f.diasIni);
+    a.numero(u"P_DIA_ESTOQUE_FIM"_s, f.diasFim);
+    a.numero(u"P_TENDAL"_s, f.tendal ? 1 : 0);
+    a.numero(u"P_DESOSSA"_s, f.desossa ? 1 : 0);
+    a.numero(u"P_MIUDO"_s, f.miudos ? 1 : 0);
+    a.numero(u"P_SUBPRODUTO"_s, f.subProduto ? 1 : 0);
+    a.numero(u"FILTRA_SIF"_s, f.utilizaFiltroSIF);
+    a.numero(u"FILTRA_DATA_BASE"_s, f.utilizaFiltroDataBase);
+    a.numero(u"TIPO_RELATORIO"_s, f.analitico ? 0 : 1);
+    a.numero(u"FILTRA_PROD_BLOQ"_s, f.producaoBloqueada);
+    a.estoqueVivo(f);
+    a.aplica(c, marcadoresFamilia()
+                    + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s, u"P_ENDERECO_ALMOXARIFADO"_s,
+                                  u"P_PESQUISA_CAMARA_RUA"_s, u"P_PESQUISA_CAMARA_COLUNA"_s,
+                                  u"P_PESQUISA_CAMARA_NIVEL"_s, u"P_PESQUISA_CAMARA_APTO"_s});
 }
 
 } // namespace est03::estoque

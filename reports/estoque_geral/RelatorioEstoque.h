@@ -54,6 +54,8 @@ private:
     Conjunto &conjunto(const Quebra &q);
     void abreSintetico(db::Query &c, const Quebra &q);
     void abreDetalhe(db::Query &c, const Quebra &q, bool analitico, db::Query &principal);
+    // The chamber-and-address query: one opening binds every parameter itself.
+    void abreCamaraEndereco(db::Query &c);
 
     FiltroEstoque m_filtro;
     QImage m_logo;

@@ -128,6 +128,9 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
     f.nivel = Edt_CamaraNivel->text();
     f.apto = Edt_CamaraApto->text();
     f.textoEndereco = {Edt_Endereco->text(), Lbl_Endereco->text()};
+    f.endereco = numero(Edt_Endereco, u"Endereço"_s);
+    f.idEnderecoAlmoxarifado = V_Id_EnderecoAlmoxarifado.trimmed().toDouble();
+    f.usuarioBanco = UsuarioBanco();
     return f;
 }
 

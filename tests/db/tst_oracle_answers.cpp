@@ -103,6 +103,10 @@ void TestOracleAnswers::answers_data()
     row("division by zero", u"1 / 0"_s, u"ORA-01476"_s);
     row("division by a zero column", u"SELECT 10 / X FROM (SELECT 0 X FROM DUAL)"_s, u"ORA-01476"_s);
     row("division still exact", u"7 / 2"_s, u"3.5"_s);
+    row("division by a window function",
+        u"SELECT MAX(P) FROM (SELECT 10 / COUNT(*) OVER (PARTITION BY X) P FROM "
+        "(SELECT 1 X FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL))"_s,
+        u"10"_s);
     row("sub-select of several rows", u"(SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL)"_s, u"ORA-01427"_s);
     row("sub-select of one row", u"(SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL WHERE 1 = 0) + 1"_s, u"2"_s);
     row("sub-select of no row", u"NVL((SELECT 1 FROM DUAL WHERE 1 = 0), 5)"_s, u"5"_s);
