@@ -2,6 +2,7 @@
 
 #include "reports/estoque_geral/LayoutEstoque.h"
 #include "reports/estoque_geral/MontagemSql.h"
+#include "reports/estoque_geral/PlanilhaEstoque.h"
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
@@ -103,6 +104,60 @@ public:
             liga(u"P_EXPEDIDO"_s);
         }
     }
+    // The parameters of the fixed rules (age, classes, SIF, blocked, as-of date).
+    void regrasFixas(const FiltroEstoque &f)
+    {
+        numero(u"P_DIA_ESTOQUE_INI"_s, f.diasIni);
+        numero(u"P_DIA_ESTOQUE_FIM"_s, f.diasFim);
+        numero(u"P_TENDAL"_s, f.tendal ? 1 : 0);
+        numero(u"P_DESOSSA"_s, f.desossa ? 1 : 0);
+        numero(u"P_MIUDO"_s, f.miudos ? 1 : 0);
+        numero(u"P_SUBPRODUTO"_s, f.subProduto ? 1 : 0);
+        numero(u"FILTRA_SIF"_s, f.utilizaFiltroSIF);
+        numero(u"FILTRA_DATA_BASE"_s, f.utilizaFiltroDataBase);
+        numero(u"FILTRA_PROD_BLOQ"_s, f.producaoBloqueada);
+    }
+
+    // The window's code and period filters, each piece with its own value; a step that
+    // the row's key replaces is left to the key.
+    void filtrosDaJanela(const FiltroEstoque &f, const std::function<bool(PassoJanela)> &substituido)
+    {
+        if (f.empresa > 0) {
+            liga(u"P_CODIGO_EMPRESA"_s);
+            numero(u"P_CODIGO_EMPRESA"_s, f.empresa);
+        }
+        if (f.linha > 0 && !substituido(PassoJanela::Linha)) {
+            liga(u"P_LINHA"_s);
+            numero(u"P_LINHA"_s, f.sequencialLinha);
+        }
+        if (!substituido(PassoJanela::Contrato)) {
+            if (f.contrato >= 1) {
+                liga(u"P_CONTRATO"_s);
+                numero(u"P_CONTRATO"_s, f.contrato);
+            } else if (f.contrato == -1) {
+                liga(u"SEM_CONTRATO"_s);
+            }
+        }
+        if (!substituido(PassoJanela::Camara)) {
+            if (f.camara >= 1) {
+                liga(u"P_CAMARA"_s);
+                numero(u"P_CAMARA"_s, f.camara);
+            } else if (f.camara == -1) {
+                liga(u"P_SEM_CAMARA"_s);
+            }
+        }
+        if (f.periodo && !substituido(PassoJanela::Periodo)) {
+            liga(u"P_DATA"_s);
+            data(u"P_DATA_INICIAL"_s, f.dataInicial);
+            data(u"P_DATA_FINAL"_s, f.dataFinal);
+        }
+        embalagem(f);
+        if (f.almoxarifado > 0) {
+            liga(u"P_ALMOXARIFADO"_s);
+            numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
+        }
+    }
+
     void embalagem(const FiltroEstoque &f)
     {
         if (f.embalagem) {
@@ -174,6 +229,15 @@ db::Query *RelatorioEstoque::consulta(const QString &nome) const
             return &c->enderecadas;
     }
     return nullptr;
+}
+
+void RelatorioEstoque::gravaPlanilha(const QString &caminho, const Quebra &q, db::Query &principal)
+{
+    const LayoutBloco *definicao = layoutBloco(q.layout);
+    if (!definicao)
+        throw std::logic_error("no workbook for layout " + q.layout.toStdString());
+    gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, m_filtro, principal, consulta(q.consultaAna),
+                         q.temEnderecadas() ? consulta(q.consultaEnderecadas) : nullptr);
 }
 
 void RelatorioEstoque::fechaConsultas()
@@ -293,50 +357,9 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico
     };
     Abertura a;
     a.numero(u"P_SEQUENCIAL_PRODUTO"_s, principal.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asFloat());
-    a.numero(u"P_DIA_ESTOQUE_INI"_s, f.diasIni);
-    a.numero(u"P_DIA_ESTOQUE_FIM"_s, f.diasFim);
-    a.numero(u"P_TENDAL"_s, f.tendal ? 1 : 0);
-    a.numero(u"P_DESOSSA"_s, f.desossa ? 1 : 0);
-    a.numero(u"P_MIUDO"_s, f.miudos ? 1 : 0);
-    a.numero(u"P_SUBPRODUTO"_s, f.subProduto ? 1 : 0);
-    a.numero(u"FILTRA_SIF"_s, f.utilizaFiltroSIF);
-    a.numero(u"FILTRA_DATA_BASE"_s, f.utilizaFiltroDataBase);
-    a.numero(u"FILTRA_PROD_BLOQ"_s, f.producaoBloqueada);
+    a.regrasFixas(f);
 
-    if (f.empresa > 0) {
-        a.liga(u"P_CODIGO_EMPRESA"_s);
-        a.numero(u"P_CODIGO_EMPRESA"_s, f.empresa);
-    }
-    if (f.linha > 0 && !substituido(PassoJanela::Linha)) {
-        a.liga(u"P_LINHA"_s);
-        a.numero(u"P_LINHA"_s, f.sequencialLinha);
-    }
-    if (!substituido(PassoJanela::Contrato)) {
-        if (f.contrato >= 1) {
-            a.liga(u"P_CONTRATO"_s);
-            a.numero(u"P_CONTRATO"_s, f.contrato);
-        } else if (f.contrato == -1) {
-            a.liga(u"SEM_CONTRATO"_s);
-        }
-    }
-    if (!substituido(PassoJanela::Camara)) {
-        if (f.camara >= 1) {
-            a.liga(u"P_CAMARA"_s);
-            a.numero(u"P_CAMARA"_s, f.camara);
-        } else if (f.camara == -1) {
-            a.liga(u"P_SEM_CAMARA"_s);
-        }
-    }
-    if (f.periodo && !substituido(PassoJanela::Periodo)) {
-        a.liga(u"P_DATA"_s);
-        a.data(u"P_DATA_INICIAL"_s, f.dataInicial);
-        a.data(u"P_DATA_FINAL"_s, f.dataFinal);
-    }
-    a.embalagem(f);
-    if (f.almoxarifado > 0) {
-        a.liga(u"P_ALMOXARIFADO"_s);
-        a.numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
-    }
+    a.filtrosDaJanela(f, substituido);
     if (analitico && f.agruparEnderecadas)
         a.liga(u"P_QUEBRA_ENDERECAMENTO"_s);
     a.listasEEstoque(f);
@@ -380,36 +403,7 @@ void RelatorioEstoque::abreCamaraEndereco(db::Query &c)
 {
     const FiltroEstoque &f = m_filtro;
     Abertura a;
-    if (f.empresa > 0) {
-        a.liga(u"P_CODIGO_EMPRESA"_s);
-        a.numero(u"P_CODIGO_EMPRESA"_s, f.empresa);
-    }
-    if (f.linha > 0) {
-        a.liga(u"P_LINHA"_s);
-        a.numero(u"P_LINHA"_s, f.sequencialLinha);
-    }
-    if (f.contrato >= 1) {
-        a.liga(u"P_CONTRATO"_s);
-        a.numero(u"P_CONTRATO"_s, f.contrato);
-    } else if (f.contrato == -1) {
-        a.liga(u"SEM_CONTRATO"_s);
-    }
-    if (f.camara >= 1) {
-        a.liga(u"P_CAMARA"_s);
-        a.numero(u"P_CAMARA"_s, f.camara);
-    } else if (f.camara == -1) {
-        a.liga(u"P_SEM_CAMARA"_s);
-    }
-    if (f.periodo) {
-        a.liga(u"P_DATA"_s);
-        a.data(u"P_DATA_INICIAL"_s, f.dataInicial);
-        a.data(u"P_DATA_FINAL"_s, f.dataFinal);
-    }
-    a.embalagem(f);
-    if (f.almoxarifado > 0) {
-        a.liga(u"P_ALMOXARIFADO"_s);
-        a.numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
-    }
+    a.filtrosDaJanela(f, [](PassoJanela) { return false; });
     if (f.endereco > 0) {
         a.liga(u"P_ENDERECO_ALMOXARIFADO"_s);
         a.numero(u"ID_ENDERECO_ALMOXARIFADO"_s, f.idEnderecoAlmoxarifado);
@@ -443,16 +437,8 @@ void RelatorioEstoque::abreCamaraEndereco(db::Query &c)
     a.disponivel(f);
     a.liga(f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
     a.numero(u"P_CODIGO_PRODUTO"_s, f.produto);
-    a.numero(u"P_DIA_ESTOQUE_INI"_s, f.diasIni);
-    a.numero(u"P_DIA_ESTOQUE_FIM"_s, f.diasFim);
-    a.numero(u"P_TENDAL"_s, f.tendal ? 1 : 0);
-    a.numero(u"P_DESOSSA"_s, f.desossa ? 1 : 0);
-    a.numero(u"P_MIUDO"_s, f.miudos ? 1 : 0);
-    a.numero(u"P_SUBPRODUTO"_s, f.subProduto ? 1 : 0);
-    a.numero(u"FILTRA_SIF"_s, f.utilizaFiltroSIF);
-    a.numero(u"FILTRA_DATA_BASE"_s, f.utilizaFiltroDataBase);
+    a.regrasFixas(f);
     a.numero(u"TIPO_RELATORIO"_s, f.analitico ? 0 : 1);
-    a.numero(u"FILTRA_PROD_BLOQ"_s, f.producaoBloqueada);
     a.estoqueVivo(f);
     a.aplica(c, marcadoresFamilia()
                     + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s, u"P_ENDERECO_ALMOXARIFADO"_s,

@@ -42,6 +42,10 @@ public:
     // A query by name (Q_Contrato, Q_ContratoAna, ...), or null when not made yet.
     db::Query *consulta(const QString &nome) const;
 
+    // The workbook of a stock-block break's report, from its open main query and its tag
+    // lists (PlanilhaEstoque.h).
+    void gravaPlanilha(const QString &caminho, const Quebra &q, db::Query &principal);
+
     // Closes every query of the report. An open cursor would keep the connection on the
     // state it started from (and, without WAL, hold writers off).
     void fechaConsultas();

@@ -407,9 +407,7 @@ void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
     est03::estoque::RelatorioEstoque &rel = relatorio();
     const FechaConsultas fecha{rel};
     est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
-    est03::estoque::gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, filtro, principal,
-                                         rel.consulta(q.consultaAna),
-                                         q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr);
+    rel.gravaPlanilha(caminho, q, principal);
 }
 
 void TF_REstoqueGeral::B_ExportarClick(QObject *)
@@ -428,12 +426,7 @@ void TF_REstoqueGeral::B_ExportarClick(QObject *)
     janela->Q_Registro = &principal;
     janela->ppRelatorio = &layout;
     janela->NumeroTotalColunas = principal.fieldCount();
-    if (const est03::estoque::LayoutBloco *definicao = est03::estoque::layoutBloco(q.layout)) {
-        janela->gravaPlanilha = [&, definicao](const QString &caminho) {
-            est03::estoque::gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, filtro, principal,
-                                                 rel.consulta(q.consultaAna),
-                                                 q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr);
-        };
-    }
+    if (est03::estoque::layoutBloco(q.layout))
+        janela->gravaPlanilha = [&](const QString &caminho) { rel.gravaPlanilha(caminho, q, principal); };
     janela->exec();
 }
