@@ -471,6 +471,25 @@ private slots:
         QVERIFY(unzip.readAllStandardOutput().contains("outlineLevel=\"1\""));
     }
 
+    // Another process holds the plant's write lock with uncommitted changes: the as-of-date
+    // report still runs at once (it writes nothing to the file) and reads the committed state.
+    void comOutroEscrevendo()
+    {
+        sqlite3 *outro = nullptr;
+        QCOMPARE(sqlite3_open_v2(sqlite3_db_filename(fx->handle(), "main"), &outro, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(outro, "BEGIN IMMEDIATE; UPDATE KELDA_PCP__LOTE_ENTRADA SET EXPEDIDO = 1", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        w->ckbDataBase->setChecked(true);
+        w->edtDataBase->setDate(QDate(2024, 6, 1));
+        executa(u"ocupado"_s);
+        QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messageTexts().join(u'\n')));
+        comparaLinhas(esperado(u"L.CODIGO_ALMOXARIFADO = 1"_s, QDate(2024, 6, 1)));
+        sqlite3_exec(outro, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(outro);
+    }
+
     // What the pages show: the filter block, the blocks, the footers and the summary.
     void paginasSinteticas()
     {
