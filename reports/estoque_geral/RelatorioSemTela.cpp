@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -36,6 +37,41 @@ void diz(const QString &linha)
     std::fprintf(stderr, "est03-host: %s\n", qPrintable(linha));
     std::fflush(stderr);
 }
+
+// SIGINT and SIGTERM stop the run at the next row; the partial file goes with it.
+volatile std::sig_atomic_t g_sinal = 0;
+
+extern "C" void aoSinal(int sinal)
+{
+    g_sinal = sinal;
+}
+
+struct Interrompido : std::runtime_error
+{
+    Interrompido() : std::runtime_error("interrupted") {}
+};
+
+class Sinais
+{
+public:
+    Sinais()
+    {
+        g_sinal = 0;
+        struct sigaction acao = {};
+        acao.sa_handler = aoSinal;
+        sigemptyset(&acao.sa_mask);
+        sigaction(SIGINT, &acao, &m_int);
+        sigaction(SIGTERM, &acao, &m_term);
+    }
+    ~Sinais()
+    {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
+    }
+
+private:
+    struct sigaction m_int = {}, m_term = {};
+};
 
 struct OpcaoInvalida
 {
@@ -275,6 +311,7 @@ int relatorioSemTela(const QStringList &argumentos)
     } restaura{anterior};
 
     int status = SaidaGravado;
+    const Sinais sinais;
     auto janela = std::make_unique<TF_REstoqueGeral>(nullptr, &F_REstoqueGeral);
     janela->setAttribute(Qt::WA_DontShowOnScreen, true);
     janela->show();
@@ -287,6 +324,8 @@ int relatorioSemTela(const QStringList &argumentos)
         relogio.start();
         qint64 linhas = 0, ultimo = 0;
         janela->relatorio().aoLerLinha = [&] {
+            if (g_sinal)
+                throw Interrompido();
             ++linhas;
             if (relogio.elapsed() - ultimo >= 2000) {
                 ultimo = relogio.elapsed();
@@ -302,10 +341,21 @@ int relatorioSemTela(const QStringList &argumentos)
                 gravaLinhas(q, linhasTsv);
         };
         janela->Imprime_Visualiza(nullptr);
+        if (g_sinal)
+            throw Interrompido();
         if (p.isSet(u"xlsx"_s))
             janela->gravaPlanilha(p.value(u"xlsx"_s));
+        if (g_sinal) {
+            QFile::remove(p.value(u"xlsx"_s));
+            throw Interrompido();
+        }
         if (relogio.elapsed() > 2000)
             diz(QStringLiteral("%1 rows, written in %2 s").arg(linhas).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+    } catch (const Interrompido &) {
+        // A file the run completed before the signal arrived goes too: nothing half-asked.
+        QFile::remove(pdf);
+        diz(u"interrupted; no file written"_s);
+        status = SaidaInterrompido;
     } catch (const CampoInvalido &e) {
         diz(QString::fromUtf8(e.what()));
         status = SaidaRecusado;

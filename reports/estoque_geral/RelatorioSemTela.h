@@ -8,6 +8,7 @@ namespace est03::estoque {
 constexpr int SaidaGravado = 0;
 constexpr int SaidaErro = 1;        // a database or library error
 constexpr int SaidaRecusado = 2;    // a bad option, or a run refused by the window's checks
+constexpr int SaidaInterrompido = 130;   // SIGINT or SIGTERM: stopped, nothing written
 
 // The headless report: fills an EST03 window's controls from the options (OpcoesRelatorio.h)
 // and runs the window's own report run with its output set to a PDF file. Messages go to

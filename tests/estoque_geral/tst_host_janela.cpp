@@ -130,6 +130,36 @@ private slots:
         QVERIFY(paginas.contains(u"TOLVERAN Software"_s));
     }
 
+    // SIGTERM while the report is being made: it stops, and no file is left, partial or not.
+    void interrompidoNaoDeixaArquivo()
+    {
+        const QString grande = m_dir.filePath(u"grande.db"_s);
+        if (!QFile::exists(grande)) {
+            plantdb::DemoOptions options;
+            options.labels = 40000;
+            plantdb::createDemoDatabase(grande, options);
+        }
+        const QString pdf = m_dir.filePath(u"interrompido.pdf"_s);
+        QFile::remove(pdf);
+        QProcess p;
+        p.start(QStringLiteral(EST03_BIN_DIR "/est03-host"),
+                {u"--db"_s, grande, u"--report"_s, pdf, u"--break"_s, u"1"_s, u"--warehouse"_s, u"0"_s, u"--form"_s,
+                 u"analytic"_s, u"--group-addressed"_s});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(900);
+        p.terminate();
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY(!QFile::exists(pdf + u".parcial"_s));
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            QSKIP("the report was written before the signal arrived");
+        QVERIFY(!QFile::exists(pdf));
+        if (p.exitStatus() == QProcess::NormalExit) {
+            QCOMPARE(p.exitCode(), 130);
+            QVERIFY2(err.contains(u"interrupted; no file written"_s), qPrintable(err));
+        }
+    }
+
     // The DBA's view: the final statement with its bound values, and the rows as printed.
     void sqlELinhas()
     {
