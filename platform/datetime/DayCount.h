@@ -5,7 +5,7 @@
 // it is calendar arithmetic, never a time-zone question, so a date on which daylight
 // saving began (when local midnight does not exist) converts like any other.
 //
-// QDateTime values made here carry the UTC time spec purely as a zone-free container:
+// QDateTime values made here are in Qt::UTC purely as a zone-free container:
 // read them through date() and time(); their wall clock is what the database holds.
 
 #include <QDate>

@@ -380,20 +380,20 @@ private:
                                            [](const Node &n) { return isWord(n, QLatin1String("FROM")); });
             if (from == kids.end())
                 continue;
-            Seq spec(kids.begin(), from);
+            Seq trimSet(kids.begin(), from);
             Seq text(from + 1, kids.end());
             QString fn = QStringLiteral("TRIM");
-            if (!spec.empty() && isWord(spec.front(), QLatin1String("LEADING")))
+            if (!trimSet.empty() && isWord(trimSet.front(), QLatin1String("LEADING")))
                 fn = QStringLiteral("LTRIM");
-            else if (!spec.empty() && isWord(spec.front(), QLatin1String("TRAILING")))
+            else if (!trimSet.empty() && isWord(trimSet.front(), QLatin1String("TRAILING")))
                 fn = QStringLiteral("RTRIM");
-            if (!spec.empty() && (fn != u"TRIM" || isWord(spec.front(), QLatin1String("BOTH"))))
-                spec.erase(spec.begin());
-            if (spec.size() == 1 && spec.front().tok.kind == TokenKind::String && spec.front().tok.text.size() != 1)
+            if (!trimSet.empty() && (fn != u"TRIM" || isWord(trimSet.front(), QLatin1String("BOTH"))))
+                trimSet.erase(trimSet.begin());
+            if (trimSet.size() == 1 && trimSet.front().tok.kind == TokenKind::String && trimSet.front().tok.text.size() != 1)
                 fail(QStringLiteral("ORA-30001: trim set should have only one character"));
-            if (!spec.empty()) {
+            if (!trimSet.empty()) {
                 text.push_back(punct(QStringLiteral(",")));
-                text.insert(text.end(), spec.begin(), spec.end());
+                text.insert(text.end(), trimSet.begin(), trimSet.end());
             }
             s[i].tok.text = fn;
             kids = std::move(text);
