@@ -152,12 +152,23 @@ public:
             data(u"P_DATA_FINAL"_s, f.dataFinal);
         }
         embalagem(f);
+        almoxarifado(f);
+    }
+
+    void almoxarifado(const FiltroEstoque &f)
+    {
         if (f.almoxarifado > 0) {
             liga(u"P_ALMOXARIFADO"_s);
             numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
         }
     }
-
+    void conservacao(const FiltroEstoque &f)
+    {
+        if (f.conservacao > 0) {
+            liga(u"P_ID_TIPO_CONSERVACAO"_s);
+            numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
+        }
+    }
     void embalagem(const FiltroEstoque &f)
     {
         if (f.embalagem) {
@@ -314,14 +325,8 @@ void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &q)
     a.listasEEstoque(f);
     if (f.utilizaFiltroDataBase > 0)
         a.liga(u"P_DATA_BASE"_s);
-    if (f.almoxarifado > 0) {
-        a.liga(u"P_ALMOXARIFADO"_s);
-        a.numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
-    }
-    if (f.conservacao > 0) {
-        a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
-        a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
-    }
+    a.almoxarifado(f);
+    a.conservacao(f);
     a.disponivel(f);
     a.liga(f.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
     a.estoqueVivo(f);
@@ -365,10 +370,7 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico
     a.listasEEstoque(f);
     if (f.utilizaFiltroDataBase > 0)
         a.liga(u"P_DATA_BASE"_s);
-    if (f.conservacao > 0) {
-        a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
-        a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
-    }
+    a.conservacao(f);
     a.disponivel(f);
     a.estoqueVivo(f);
 
@@ -420,20 +422,12 @@ void RelatorioEstoque::abreCamaraEndereco(db::Query &c)
             a.texto(QString::fromUtf16(nome), *valor);
         }
     }
-    if (f.utilizaFiltroEspecieMovimento > 0)
-        a.liga(u"P_ESPECIE_MOVIMENTO"_s);
-    if (f.utilizaFiltroMixProduto > 0)
-        a.liga(u"P_MIX_PRODUTO"_s);
-    if (f.utilizaFiltroLote > 0)
-        a.liga(u"P_LOTE_ABATE"_s);
+    a.listasEEstoque(f);
     if (f.utilizaFiltroDataBase > 0) {
         a.liga(u"P_DATA_BASE"_s);
         a.dataHora(u"DATA_BASE"_s, f.valorDataBase);
     }
-    if (f.conservacao > 0) {
-        a.liga(u"P_ID_TIPO_CONSERVACAO"_s);
-        a.numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
-    }
+    a.conservacao(f);
     a.disponivel(f);
     a.liga(f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
     a.numero(u"P_CODIGO_PRODUTO"_s, f.produto);
