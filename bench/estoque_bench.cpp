@@ -11,6 +11,8 @@
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
+#include "BenchSupport.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "plantdb/DemoPlant.h"
@@ -28,8 +30,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,20 +37,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long peakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 long currentRssKb()
 {
@@ -68,25 +54,6 @@ int pdfPages(const QString &path)
     const QByteArray all = f.readAll();
     return int(all.count("/Type /Page\n") + all.count("/Type /Page\r") + all.count("/Type /Page ")
                + all.count("/Type /Page/") + all.count("/Type /Page>"));
-}
-
-bool makeDemo(const QString &path, qint64 labels)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            plantdb::DemoOptions options;
-            options.labels = labels;
-            plantdb::createDemoDatabase(path, options);
-            _exit(0);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "demo database: %s\n", e.what());
-            _exit(1);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 qint64 readAll(est03::db::Query &q)
@@ -125,7 +92,7 @@ int main(int argc, char **argv)
     if (!QFileInfo::exists(dbPath)) {
         QElapsedTimer t;
         t.start();
-        if (!makeDemo(dbPath, labels))
+        if (!bench::makeDemo(dbPath, labels))
             return 1;
         std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
     }
@@ -168,7 +135,7 @@ int main(int argc, char **argv)
 
             QElapsedTimer t;
             t.start();
-            double cpu = cpuSeconds();
+            double cpu = bench::cpuSeconds();
             try {
                 w.Imprime_Visualiza(nullptr);
             } catch (const std::exception &e) {
@@ -176,7 +143,7 @@ int main(int argc, char **argv)
                 rc = 1;
                 continue;
             }
-            const double reportS = t.elapsed() / 1000.0, reportCpu = cpuSeconds() - cpu;
+            const double reportS = t.elapsed() / 1000.0, reportCpu = bench::cpuSeconds() - cpu;
             const int pages = pdfPages(pdf);
             const long rssReport = currentRssKb();
 
@@ -186,7 +153,7 @@ int main(int argc, char **argv)
             est03::db::Query *ana = q.consultaAna.isEmpty() ? nullptr : rel.consulta(q.consultaAna);
             est03::db::Query *end = q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr;
             t.restart();
-            cpu = cpuSeconds();
+            cpu = bench::cpuSeconds();
             qint64 rows = 0, tags = 0;
             for (main.close(), main.open(); !main.eof(); main.next()) {
                 ++rows;
@@ -195,7 +162,7 @@ int main(int argc, char **argv)
                 if (form == u"grouped" && end)
                     tags += readAll(*end);
             }
-            const double bareS = t.elapsed() / 1000.0, bareCpu = cpuSeconds() - cpu;
+            const double bareS = t.elapsed() / 1000.0, bareCpu = bench::cpuSeconds() - cpu;
             std::printf("%-9s report %6.2f s wall %6.2f s cpu, %5d pages (%4.0f pages/s), rss %ld KB | "
                         "bare SQL %6.2f s wall %6.2f s cpu (%lld rows, %lld tags) | ratio %.2f wall %.2f cpu\n",
                         qPrintable(form), reportS, reportCpu, pages, pages / reportS, rssReport, bareS, bareCpu, rows,
@@ -203,7 +170,7 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    std::printf("peak rss %ld KB\n", peakRssKb());
+    std::printf("peak rss %ld KB\n", bench::peakRssKb());
     sqlite3_close(raw);
     return rc;
 }

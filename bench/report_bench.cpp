@@ -6,6 +6,8 @@
 // The demo database is made by a child process (when the file does not exist yet), so the
 // figures of this process are those of the report alone.
 
+#include "BenchSupport.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/Document.h"
@@ -24,9 +26,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -34,20 +33,6 @@ using namespace est03::report;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QFont arial(int size, bool bold = false)
 {
@@ -241,26 +226,6 @@ struct BenchLayout
     }
 };
 
-bool makeDemo(const QString &path, qint64 labels)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            plantdb::DemoOptions options;
-            options.labels = labels;
-            options.today = QDate(2024, 6, 3);
-            plantdb::createDemoDatabase(path, options);
-            _exit(0);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "demo database: %s\n", e.what());
-            _exit(1);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,7 +253,7 @@ int main(int argc, char **argv)
     if (!QFileInfo::exists(dbPath)) {
         QElapsedTimer t;
         t.start();
-        if (!makeDemo(dbPath, labels))
+        if (!bench::makeDemo(dbPath, labels, QDate(2024, 6, 3)))
             return 1;
         std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
     }
@@ -296,7 +261,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (keepBytes >= 0)
         setPageStoreMemoryBound(keepBytes);
-    const long rssStart = peakRssKb();
+    const long rssStart = bench::peakRssKb();
 
     sqlite3 *raw = nullptr;
     if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -319,16 +284,16 @@ int main(int argc, char **argv)
         // Wall clock and processor time: the machine may be shared.
         QElapsedTimer t;
         t.start();
-        double cpu = cpuSeconds();
+        double cpu = bench::cpuSeconds();
         const std::shared_ptr<Document> doc = layout.report.produce();
         const double produceS = t.elapsed() / 1000.0;
-        const double produceCpu = cpuSeconds() - cpu;
-        const long rssProduced = peakRssKb();
+        const double produceCpu = bench::cpuSeconds() - cpu;
+        const long rssProduced = bench::peakRssKb();
         t.restart();
-        cpu = cpuSeconds();
+        cpu = bench::cpuSeconds();
         writePdf(*doc, pdfPath);
         const double pdfS = t.elapsed() / 1000.0;
-        const double pdfCpu = cpuSeconds() - cpu;
+        const double pdfCpu = bench::cpuSeconds() - cpu;
 
         const int pages = doc->pageCount();
         std::printf("rows: %lld tag lines: %lld pages: %d\n", qint64(layout.main.recordCount()), layout.tagRows, pages);
@@ -340,7 +305,7 @@ int main(int argc, char **argv)
                     pages / (produceCpu + pdfCpu));
         std::printf("page store: %lld KB in memory, %d of %d pages in the temporary file\n",
                     doc->memoryBytes() / 1024, doc->spilledPages(), pages);
-        std::printf("peak memory: %ld KB (at start %ld KB, after producing %ld KB)\n", peakRssKb(), rssStart, rssProduced);
+        std::printf("peak memory: %ld KB (at start %ld KB, after producing %ld KB)\n", bench::peakRssKb(), rssStart, rssProduced);
         if (pages == 0)
             rc = 1;
     }
