@@ -78,7 +78,7 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
     const QString parcial = caminho + u".parcial.xlsx"_s;
     QFile::remove(parcial);
     try {
-        ui::WorkbookWriter xls(parcial);
+        ui::WorkbookWriter xls(parcial, ui::WorkbookWriter::RowOrder::InOrder);
         xls.addSheet(u"Relatório"_s);
         const std::vector<ColunaImpressa> colunas = colunasImpressas(layout);
         std::vector<const GrupoLayout *> grupos;
@@ -97,12 +97,13 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
             xls.writeText(linha++, 1, valor);
         }
         ++linha;
-        for (size_t c = 0; c < colunas.size(); ++c) {
+        for (size_t c = 0; c < colunas.size(); ++c)
             xls.writeText(linha, int(c), colunas[c].bloco, true);
-            xls.writeText(linha + 1, int(c), colunas[c].legenda, true);
-        }
+        ++linha;
+        for (size_t c = 0; c < colunas.size(); ++c)
+            xls.writeText(linha, int(c), colunas[c].legenda, true);
+        ++linha;
         xls.setColumnWidth(1, 40);
-        linha += 2;
 
         // Sums per open group (outer first) and for the whole report.
         std::vector<std::vector<double>> somasGrupo(grupos.size(), std::vector<double>(colunas.size(), 0));
@@ -120,12 +121,18 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
             std::fill(somasGrupo[g].begin(), somasGrupo[g].end(), 0);
         };
 
-        struct Etiqueta
-        {
-            QString lista, grupo, produto, descricao;
-            QVariant numero, id, producao, peso;
-        };
-        std::vector<Etiqueta> todas;
+        // The tag sheet is written as the rows pass, so memory does not grow with the plant.
+        const bool comEtiquetas = filtro.analitico && etiquetas;
+        int folhaEtiquetas = -1, linhaEtiqueta = 0;
+        if (comEtiquetas) {
+            folhaEtiquetas = xls.addSheet(u"Etiquetas"_s);
+            const QStringList titulos = {u"Lista"_s, u"Grupo"_s, u"Produto"_s, u"Descrição"_s, u"Etiqueta"_s,
+                                         u"ID"_s, u"Produção"_s, u"Peso"_s};
+            for (int c = 0; c < titulos.size(); ++c)
+                xls.writeText(0, c, titulos[c], true);
+            linhaEtiqueta = 1;
+            xls.selectSheet(0);
+        }
 
         for (; !principal.eof(); principal.next()) {
             // The first group whose key changed closes itself and every group inside it.
@@ -163,24 +170,38 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
             xls.setRowLevel(linha, int(grupos.size()));
             ++linha;
 
-            if (filtro.analitico && etiquetas) {
+            if (comEtiquetas) {
                 const QString grupo = grupos.empty() ? QString() : textos.back();
+                const QString produto = principal.fieldByName(u"CODIGO_PRODUTO"_s).asString();
+                const QString descricao = principal.fieldByName(u"DESCRICAO_PRODUTO"_s).asString();
+                xls.selectSheet(folhaEtiquetas);
                 auto le = [&](db::Query &d, const QString &lista) {
                     d.close();
                     d.open();
-                    for (; !d.eof(); d.next())
-                        todas.push_back({lista, grupo, principal.fieldByName(u"CODIGO_PRODUTO"_s).asString(),
-                                         principal.fieldByName(u"DESCRICAO_PRODUTO"_s).asString(),
-                                         d.findField(u"NUMERO_CAIXA"_s) ? d.fieldByName(u"NUMERO_CAIXA"_s).value() : QVariant(),
-                                         d.fieldByName(u"ID"_s).value(),
-                                         d.findField(u"DATA_PRODUCAO"_s) ? d.fieldByName(u"DATA_PRODUCAO"_s).value() : QVariant(),
-                                         d.fieldByName(u"PESO"_s).value()});
+                    const db::Field *numero = d.findField(u"NUMERO_CAIXA"_s);
+                    const db::Field *producao = d.findField(u"DATA_PRODUCAO"_s);
+                    const db::Field &id = d.fieldByName(u"ID"_s);
+                    const db::Field &peso = d.fieldByName(u"PESO"_s);
+                    for (; !d.eof(); d.next(), ++linhaEtiqueta) {
+                        xls.writeText(linhaEtiqueta, 0, lista);
+                        xls.writeText(linhaEtiqueta, 1, grupo);
+                        xls.writeText(linhaEtiqueta, 2, produto);
+                        xls.writeText(linhaEtiqueta, 3, descricao);
+                        if (numero && !numero->isNull())
+                            xls.writeNumber(linhaEtiqueta, 4, numero->asFloat(), u"0"_s);
+                        xls.writeNumber(linhaEtiqueta, 5, id.asFloat(), u"0"_s);
+                        if (producao && !producao->isNull())
+                            xls.writeDateTime(linhaEtiqueta, 6, producao->value().toDateTime(), false);
+                        if (!peso.isNull())
+                            xls.writeNumber(linhaEtiqueta, 7, peso.asFloat(), u"#,##0.000"_s);
+                    }
                     d.close();
                 };
                 const bool agrupa = filtro.agruparEnderecadas && enderecadas;
                 le(*etiquetas, agrupa ? u"Não Endereçadas"_s : u"Etiquetas"_s);
                 if (agrupa)
                     le(*enderecadas, u"Endereçadas"_s);
+                xls.selectSheet(0);
             }
         }
         if (!primeira)
@@ -191,28 +212,6 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
             if (colunas[c].soma)
                 xls.writeNumber(linha, int(c), somaGeral[c], formatoPlanilha(colunas[c].formato), true);
 
-        if (filtro.analitico && etiquetas) {
-            xls.addSheet(u"Etiquetas"_s);
-            const QStringList titulos = {u"Lista"_s, u"Grupo"_s, u"Produto"_s, u"Descrição"_s, u"Etiqueta"_s,
-                                         u"ID"_s, u"Produção"_s, u"Peso"_s};
-            for (int c = 0; c < titulos.size(); ++c)
-                xls.writeText(0, c, titulos[c], true);
-            int l = 1;
-            for (const Etiqueta &e : todas) {
-                xls.writeText(l, 0, e.lista);
-                xls.writeText(l, 1, e.grupo);
-                xls.writeText(l, 2, e.produto);
-                xls.writeText(l, 3, e.descricao);
-                if (!e.numero.isNull())
-                    xls.writeNumber(l, 4, e.numero.toDouble(), u"0"_s);
-                xls.writeNumber(l, 5, e.id.toDouble(), u"0"_s);
-                if (!e.producao.isNull())
-                    xls.writeDateTime(l, 6, e.producao.toDateTime(), false);
-                if (!e.peso.isNull())
-                    xls.writeNumber(l, 7, e.peso.toDouble(), u"#,##0.000"_s);
-                ++l;
-            }
-        }
         xls.save();
     } catch (...) {
         QFile::remove(parcial);

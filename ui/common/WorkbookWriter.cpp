@@ -8,11 +8,11 @@
 
 namespace est03::ui {
 
-WorkbookWriter::WorkbookWriter(const QString &fileName)
+WorkbookWriter::WorkbookWriter(const QString &fileName, RowOrder order)
     : m_fileName(fileName)
 {
     lxw_workbook_options options = {};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = order == RowOrder::InOrder ? LXW_TRUE : LXW_FALSE;
     m_workbook = workbook_new_opt(fileName.toLocal8Bit().constData(), &options);
     if (!m_workbook)
         throw std::runtime_error("cannot create the workbook " + fileName.toStdString());
@@ -42,12 +42,19 @@ lxw_worksheet *WorkbookWriter::sheet() const
     return m_sheet;
 }
 
-void WorkbookWriter::addSheet(const QString &name)
+int WorkbookWriter::addSheet(const QString &name)
 {
     const QByteArray utf8 = name.toUtf8();
     m_sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : utf8.constData());
     if (!m_sheet)
         throw std::runtime_error("cannot add the sheet " + name.toStdString());
+    m_sheets.push_back(m_sheet);
+    return int(m_sheets.size()) - 1;
+}
+
+void WorkbookWriter::selectSheet(int index)
+{
+    m_sheet = m_sheets.at(size_t(index));
 }
 
 void WorkbookWriter::writeText(int row, int column, const QString &text)

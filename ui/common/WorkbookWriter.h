@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -18,14 +19,21 @@ namespace est03::ui {
 class WorkbookWriter
 {
 public:
-    explicit WorkbookWriter(const QString &fileName);
+    // InOrder: each sheet's rows are written top to bottom (a row's cells and its outline
+    // level before any later row of that sheet); finished rows go to a temporary file, so
+    // memory stays flat whatever the row count. Any: cells in any order, all held in memory.
+    enum class RowOrder { Any, InOrder };
+
+    explicit WorkbookWriter(const QString &fileName, RowOrder order = RowOrder::Any);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter &) = delete;
     WorkbookWriter &operator=(const WorkbookWriter &) = delete;
 
-    // Adds a sheet at the end and makes it the one written to. Empty name: the writer's
-    // own ("Sheet2", ...).
-    void addSheet(const QString &name = QString());
+    // Adds a sheet at the end and makes it the one written to; returns its index. Empty
+    // name: the writer's own ("Sheet2", ...).
+    int addSheet(const QString &name = QString());
+    // Makes an earlier sheet the one written to.
+    void selectSheet(int index);
 
     void writeText(int row, int column, const QString &text);
     void writeNumber(int row, int column, double value);
@@ -50,6 +58,7 @@ private:
     QString m_fileName;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
+    std::vector<lxw_worksheet *> m_sheets;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
     lxw_format *format(const QString &numberFormat, bool bold);

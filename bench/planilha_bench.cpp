@@ -1,0 +1,118 @@
+// The analytic stock workbook of the contract report, every warehouse, written through the
+// EST03 window: seconds, tags per second and peak memory before and after the export. Run it
+// on plants of two sizes to see that memory does not grow with the row count.
+//
+//   bench_planilha [--labels N] [--db FILE]
+//
+// The demo database is made by a child process when the file does not exist yet.
+
+#include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/RelatorioEstoque.h"
+#include "reports/estoque_geral/U_REstoqueGeral.h"
+
+#include "BenchSupport.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "plantdb/PlantDb.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/RadioGroup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    qint64 labels = 200000;
+    QString dbPath;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray opt = argv[i];
+        if (opt == "--labels")
+            labels = QByteArray(argv[i + 1]).toLongLong();
+        else if (opt == "--db")
+            dbPath = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    QTemporaryDir tmp;
+    if (dbPath.isEmpty())
+        dbPath = tmp.filePath(u"demo.db"_s);
+    if (!QFileInfo::exists(dbPath)) {
+        QElapsedTimer t;
+        t.start();
+        if (!bench::makeDemo(dbPath, labels))
+            return 1;
+        std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
+    }
+
+    QApplication app(argc, argv);
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
+        return 1;
+    }
+    plantdb::install(raw);
+    est03::ui::setMessageResponder([](const est03::ui::MessageRequest &r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+        return QMessageBox::Ok;
+    });
+    int rc = 0;
+    {
+        est03::db::Database db;
+        db.setDatabaseName(u"Data_Base"_s);
+        db.adoptHandle(raw);
+        TF_REstoqueGeral w;
+        w.setAttribute(Qt::WA_DontShowOnScreen, true);
+        w.show();
+        w.cmbQuebra->setCurrentIndex(1);
+        w.Edt_Almoxarifado->setText(u"0"_s);
+        w.Edt_AlmoxarifadoExit();
+        // A synthetic run prepares the run (lists, header texts) as the window does before
+        // an export; the workbook is then the analytic one.
+        w.rgTipoRelatorio->setItemIndex(1);
+        w.setArquivoPdf(tmp.filePath(u"s.pdf"_s));
+        try {
+            w.Imprime_Visualiza(nullptr);
+            const long before = bench::peakRssKb();
+            w.rgTipoRelatorio->setItemIndex(0);
+            QElapsedTimer t;
+            t.start();
+            const double cpu = bench::cpuSeconds();
+            w.gravaPlanilha(tmp.filePath(u"estoque.xlsx"_s));
+            const double s = t.elapsed() / 1000.0, cpuS = bench::cpuSeconds() - cpu;
+            const long after = bench::peakRssKb();
+
+            // The rows and tags it wrote, counted by the bare queries of the same run.
+            const est03::estoque::Quebra &q = est03::estoque::quebra(1);
+            est03::estoque::RelatorioEstoque &rel = w.relatorio();
+            est03::db::Query &main = rel.consultaPrincipal(q);
+            est03::db::Query *ana = rel.consulta(q.consultaAna);
+            qint64 rows = 0, tags = 0;
+            for (main.close(), main.open(); !main.eof(); main.next()) {
+                ++rows;
+                for (ana->close(), ana->open(); !ana->eof(); ana->next())
+                    ++tags;
+            }
+            std::printf("analytic workbook: %lld rows, %lld tags in %.2f s wall %.2f s cpu (%.0f tags/s), "
+                        "%.1f MB | peak rss before %ld KB, after %ld KB (+%ld KB)\n",
+                        rows, tags, s, cpuS, tags / s, QFileInfo(tmp.filePath(u"estoque.xlsx"_s)).size() / 1e6,
+                        before, after, after - before);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            rc = 1;
+        }
+    }
+    sqlite3_close(raw);
+    return rc;
+}
