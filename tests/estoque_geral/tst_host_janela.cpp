@@ -160,6 +160,48 @@ private slots:
         }
     }
 
+    // Two workstations print as-of-date reports of different warehouses and dates at the
+    // same moment: each prints what it prints alone.
+    void dataBaseSimultanea()
+    {
+        const QString plant = m_dir.filePath(u"simultanea.db"_s);
+        plantdb::DemoOptions options;
+        options.labels = 20000;
+        options.today = QDate(2026, 12, 10);
+        plantdb::createDemoDatabase(plant, options);
+        const QStringList a{u"--warehouse"_s, u"1"_s, u"--as-of"_s, u"01/12/2026"_s};
+        const QStringList b{u"--warehouse"_s, u"2"_s, u"--as-of"_s, u"05/12/2026"_s};
+        auto inicia = [&](QProcess &p, const QStringList &filtro, const QString &nome) {
+            p.start(QStringLiteral(EST03_BIN_DIR "/est03-host"),
+                    QStringList{u"--db"_s, plant, u"--report"_s, m_dir.filePath(nome + u".pdf"_s), u"--break"_s,
+                                u"1"_s, u"--rows"_s, m_dir.filePath(nome + u".tsv"_s)} + filtro);
+        };
+        auto linhas = [&](const QString &nome) {
+            QFile f(m_dir.filePath(nome + u".tsv"_s));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QByteArray sozinhoA, sozinhoB;
+        for (const auto &[filtro, nome, saida] : {std::tuple{a, u"a"_s, &sozinhoA}, std::tuple{b, u"b"_s, &sozinhoB}}) {
+            QProcess p;
+            inicia(p, filtro, nome);
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            *saida = linhas(nome);
+        }
+        QVERIFY(sozinhoA.count('\n') > 1 && sozinhoB.count('\n') > 1);
+        QVERIFY(sozinhoA != sozinhoB);
+        for (int vez = 0; vez < 3; ++vez) {
+            QProcess pa, pb;
+            inicia(pa, a, u"a2"_s);
+            inicia(pb, b, u"b2"_s);
+            QVERIFY(pa.waitForFinished(120000) && pb.waitForFinished(120000));
+            QVERIFY2(pa.exitCode() == 0, pa.readAllStandardError().constData());
+            QVERIFY2(pb.exitCode() == 0, pb.readAllStandardError().constData());
+            QCOMPARE(linhas(u"a2"_s), sozinhoA);
+            QCOMPARE(linhas(u"b2"_s), sozinhoB);
+        }
+    }
+
     // The DBA's view: the final statement with its bound values, and the rows as printed.
     void sqlELinhas()
     {
