@@ -6,6 +6,8 @@
 #include "plantdb/DemoPlant.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QString>
 
 #include <sys/resource.h>
@@ -50,6 +52,46 @@ inline bool makeDemo(const QString &path, qint64 labels, const QDate &today = QD
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The options that every plant benchmark takes: --labels N (the demo plant's size) and
+// --db FILE (a plant to use, made when missing). Other options go to `other(name, value)`.
+struct PlantOptions
+{
+    qint64 labels = 0;
+    QString db;
+};
+
+template<typename Other>
+PlantOptions plantOptions(int argc, char **argv, qint64 defaultLabels, Other other)
+{
+    PlantOptions o;
+    o.labels = defaultLabels;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray opt = argv[i];
+        if (opt == "--labels")
+            o.labels = QByteArray(argv[i + 1]).toLongLong();
+        else if (opt == "--db")
+            o.db = QString::fromLocal8Bit(argv[i + 1]);
+        else
+            other(opt, QByteArray(argv[i + 1]));
+    }
+    return o;
+}
+
+// The plant file to measure on: o.db, or a demo plant in `dir`; made by a child process when
+// missing. Empty when it could not be made.
+inline QString plantFile(const PlantOptions &o, const QString &dir)
+{
+    const QString path = o.db.isEmpty() ? dir + QStringLiteral("/demo.db") : o.db;
+    if (QFileInfo::exists(path))
+        return path;
+    QElapsedTimer t;
+    t.start();
+    if (!makeDemo(path, o.labels))
+        return QString();
+    std::printf("demo database: %lld labels in %.1f s (%s)\n", o.labels, t.elapsed() / 1000.0, qPrintable(path));
+    return path;
 }
 
 } // namespace bench

@@ -36,25 +36,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    qint64 labels = 200000;
-    QString dbPath;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray opt = argv[i];
-        if (opt == "--labels")
-            labels = QByteArray(argv[i + 1]).toLongLong();
-        else if (opt == "--db")
-            dbPath = QString::fromLocal8Bit(argv[i + 1]);
-    }
+    const bench::PlantOptions opcoes = bench::plantOptions(argc, argv, 200000, [](const QByteArray &, const QByteArray &) {});
     QTemporaryDir tmp;
+    const QString dbPath = bench::plantFile(opcoes, tmp.path());
     if (dbPath.isEmpty())
-        dbPath = tmp.filePath(u"demo.db"_s);
-    if (!QFileInfo::exists(dbPath)) {
-        QElapsedTimer t;
-        t.start();
-        if (!bench::makeDemo(dbPath, labels))
-            return 1;
-        std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
-    }
+        return 1;
 
     QApplication app(argc, argv);
     sqlite3 *raw = nullptr;
