@@ -5,6 +5,9 @@
 #include "ModalDriver.h"
 #include "TestPlant.h"
 
+#include <QTest>
+#include <QTimer>
+
 // A small demo plant with company 1 as the session's, and the global lookup dialogs that
 // the EST03 window opens. Every message box is answered OK and recorded; every error that
 // reaches the application's handler is recorded.
