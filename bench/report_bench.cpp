@@ -64,7 +64,29 @@ struct BenchLayout
 
         report.setPipeline(&mainPipe);
         report.pageSetup().setPaper(Paper::A4);
+        addPageHeader();
+        Group &line = report.addGroup(u"ppGroupLinha"_s);
+        line.setBreakField(u"SEQUENCIAL_LINHA"_s);
+        line.header().setHeight(5);
+        field(line.header(), u"dbLinha"_s, u"DESCRICAO_LINHA"_s, {0, 0.5, 100, 4.5}, {}, Qt::AlignLeft, arial(10, true));
+        Group &product = report.addGroup(u"ppGroupProduto"_s);
+        product.setBreakField(u"SEQUENCIAL_PRODUTO"_s);
+        product.setKeepTogether(true);
 
+        addDetail();
+        addTotals(product.footer(), u"totProduto"_s, &product);
+        addTotals(line.footer(), u"totLinha"_s, &line);
+        addTotals(report.summary(), u"totGeral"_s, nullptr);
+
+        Band &f = report.pageFooter();
+        f.setHeight(5);
+        stockFooter(f, 197.3, {45, 0.8, 40, 3.5}, {90, 0.8, 40, 3.5}, {140, 0.8, 57.3, 3.5});
+        label(f, u"lblSoftware"_s, {0, 0.8, 40, 3.5}, u"TOLVERAN Software"_s);
+    }
+
+private:
+    void addPageHeader()
+    {
         Band &h = report.pageHeader();
         h.setHeight(30);
         h.setStretch(true);
@@ -88,15 +110,11 @@ struct BenchLayout
             image->setPicture(logo(QSize(400, 120), QColor(20, 60, 140), QRect(20, 20, 80, 80)));
             title->setCaption(u"Estoque Físico por Linha de Produto (Analítico)"_s);
         };
+    }
 
-        Group &line = report.addGroup(u"ppGroupLinha"_s);
-        line.setBreakField(u"SEQUENCIAL_LINHA"_s);
-        line.header().setHeight(5);
-        field(line.header(), u"dbLinha"_s, u"DESCRICAO_LINHA"_s, {0, 0.5, 100, 4.5}, {}, Qt::AlignLeft, arial(10, true));
-        Group &product = report.addGroup(u"ppGroupProduto"_s);
-        product.setBreakField(u"SEQUENCIAL_PRODUTO"_s);
-        product.setKeepTogether(true);
-
+    // The row, and under it the row's tags in four columns.
+    void addDetail()
+    {
         Band &d = report.detail();
         d.setHeight(12);
         d.setStretch(true);
@@ -140,28 +158,21 @@ struct BenchLayout
                 tags.paramByName(u"DIA"_s).setFloat(day.toDouble());
             tags.open();
         };
+    }
 
-        auto totals = [](Band &band, const QString &prefix, Group *reset) {
-            band.setHeight(5);
-            layout::line(band, prefix + u"Linha"_s, {106, 0, 58, 1});
-            const struct { const char16_t *field; double left, width; const char16_t *format; } cols[] = {
-                {u"CAIXAS", 108, 14, u"#,0;-#,0"}, {u"QUANTIDADE", 124, 14, u"#,0;-#,0"},
-                {u"PESO", 140, 22, u"#,0.000;-#,0.000"}};
-            for (const auto &c : cols) {
-                const QString name = QString::fromUtf16(c.field);
-                total(band, prefix + name, name, {c.left, 0.8, c.width, 3.5}, QString::fromUtf16(c.format), reset,
-                      arial(7, true))
-                    ->setBlankWhenZero(true);
-            }
-        };
-        totals(product.footer(), u"totProduto"_s, &product);
-        totals(line.footer(), u"totLinha"_s, &line);
-        totals(report.summary(), u"totGeral"_s, nullptr);
-
-        Band &f = report.pageFooter();
-        f.setHeight(5);
-        stockFooter(f, 197.3, {45, 0.8, 40, 3.5}, {90, 0.8, 40, 3.5}, {140, 0.8, 57.3, 3.5});
-        label(f, u"lblSoftware"_s, {0, 0.8, 40, 3.5}, u"TOLVERAN Software"_s);
+    static void addTotals(Band &band, const QString &prefix, Group *reset)
+    {
+        band.setHeight(5);
+        layout::line(band, prefix + u"Linha"_s, {106, 0, 58, 1});
+        const struct { const char16_t *field; double left, width; const char16_t *format; } cols[] = {
+            {u"CAIXAS", 108, 14, u"#,0;-#,0"}, {u"QUANTIDADE", 124, 14, u"#,0;-#,0"},
+            {u"PESO", 140, 22, u"#,0.000;-#,0.000"}};
+        for (const auto &c : cols) {
+            const QString name = QString::fromUtf16(c.field);
+            total(band, prefix + name, name, {c.left, 0.8, c.width, 3.5}, QString::fromUtf16(c.format), reset,
+                  arial(7, true))
+                ->setBlankWhenZero(true);
+        }
     }
 };
 
