@@ -8,6 +8,8 @@
 
 #include "BenchSupport.h"
 
+#include "tests/support/LayoutBuilder.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/Document.h"
@@ -22,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -30,25 +31,10 @@
 #include <cstdio>
 
 using namespace est03::report;
+using namespace layout;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QFont arial(int size, bool bold = false)
-{
-    QFont f(u"Arial"_s, size);
-    f.setBold(bold);
-    return f;
-}
-
-QImage logo()
-{
-    QImage img(400, 120, QImage::Format_RGB32);
-    img.fill(QColor(20, 60, 140));
-    QPainter p(&img);
-    p.fillRect(20, 20, 80, 80, Qt::yellow);
-    return img;
-}
 
 struct BenchLayout
 {
@@ -78,18 +64,36 @@ struct BenchLayout
 
         report.setPipeline(&mainPipe);
         report.pageSetup().setPaper(Paper::A4);
+        addPageHeader();
+        Group &line = report.addGroup(u"ppGroupLinha"_s);
+        line.setBreakField(u"SEQUENCIAL_LINHA"_s);
+        line.header().setHeight(5);
+        field(line.header(), u"dbLinha"_s, u"DESCRICAO_LINHA"_s, {0, 0.5, 100, 4.5}, {}, Qt::AlignLeft, arial(10, true));
+        Group &product = report.addGroup(u"ppGroupProduto"_s);
+        product.setBreakField(u"SEQUENCIAL_PRODUTO"_s);
+        product.setKeepTogether(true);
 
+        addDetail();
+        addTotals(product.footer(), u"totProduto"_s, &product);
+        addTotals(line.footer(), u"totLinha"_s, &line);
+        addTotals(report.summary(), u"totGeral"_s, nullptr);
+
+        Band &f = report.pageFooter();
+        f.setHeight(5);
+        stockFooter(f, 197.3, {45, 0.8, 40, 3.5}, {90, 0.8, 40, 3.5}, {140, 0.8, 57.3, 3.5});
+        label(f, u"lblSoftware"_s, {0, 0.8, 40, 3.5}, u"TOLVERAN Software"_s);
+    }
+
+private:
+    void addPageHeader()
+    {
         Band &h = report.pageHeader();
         h.setHeight(30);
         h.setStretch(true);
         auto *image = h.add<Image>(u"ppImage1"_s);
         image->setGeometry(0, 0, 46.6, 14.6);
-        auto *title = h.add<Label>(u"lblTitulo"_s);
-        title->setGeometry(60, 2, 137.3, 7);
-        title->setFont(arial(14, true));
-        title->setAlignment(Qt::AlignRight);
-        auto *rule = h.add<Line>(u"ppLine1"_s);
-        rule->setGeometry(60, 10, 137.3, 1);
+        auto *title = label(h, u"lblTitulo"_s, {60, 2, 137.3, 7}, {}, Qt::AlignRight, arial(14, true));
+        line(h, u"ppLine1"_s, {60, 10, 137.3, 1});
         auto *sif = h.add<Memo>(u"mmSIF"_s);
         sif->setGeometry(120, 16, 77, 3.5);
         sif->setText(u"SIF: 1234, 2345, 3456"_s);
@@ -98,28 +102,19 @@ struct BenchLayout
             {u"Produção", 88, 18, Qt::AlignLeft}, {u"Cx", 108, 14, Qt::AlignRight},
             {u"Pçs", 124, 14, Qt::AlignRight}, {u"Kg", 140, 22, Qt::AlignRight}};
         for (const auto &c : columns) {
-            auto *l = h.add<Label>(QString::fromUtf16(c.caption));
-            l->setGeometry(c.left, 25, c.width, 3.5);
-            l->setCaption(QString::fromUtf16(c.caption));
-            l->setAlignment(c.align);
-            l->setShiftRelativeTo(sif);
+            const QString caption = QString::fromUtf16(c.caption);
+            label(h, caption, {c.left, 25, c.width, 3.5}, caption, c.align)->setShiftRelativeTo(sif);
         }
         h.beforePrint = [image, title](Band &) {
-            image->setPicture(logo());   // read again on every page, as the layouts do
+            // read again on every page, as the layouts do
+            image->setPicture(logo(QSize(400, 120), QColor(20, 60, 140), QRect(20, 20, 80, 80)));
             title->setCaption(u"Estoque Físico por Linha de Produto (Analítico)"_s);
         };
+    }
 
-        Group &line = report.addGroup(u"ppGroupLinha"_s);
-        line.setBreakField(u"SEQUENCIAL_LINHA"_s);
-        line.header().setHeight(5);
-        auto *lineName = line.header().add<DataField>(u"dbLinha"_s);
-        lineName->setGeometry(0, 0.5, 100, 4.5);
-        lineName->setDataField(u"DESCRICAO_LINHA"_s);
-        lineName->setFont(arial(10, true));
-        Group &product = report.addGroup(u"ppGroupProduto"_s);
-        product.setBreakField(u"SEQUENCIAL_PRODUTO"_s);
-        product.setKeepTogether(true);
-
+    // The row, and under it the row's tags in four columns.
+    void addDetail()
+    {
         Band &d = report.detail();
         d.setHeight(12);
         d.setStretch(true);
@@ -127,52 +122,31 @@ struct BenchLayout
         shade->setGeometry(106, 0, 58, 3.5);
         shade->setBrushColor(QColor(255, 255, 128));
         shade->setPenWidth(0);
-        auto field = [&](const QString &name, double left, double width, const QString &format, Qt::Alignment a) {
-            auto *f = d.add<DataField>(u"db"_s + name);
-            f->setGeometry(left, 0, width, 3.5);
-            f->setDataField(name);
-            f->setDisplayFormat(format);
+        auto column = [&](const QString &name, double left, double width, const QString &format, Qt::Alignment a) {
+            auto *f = field(d, u"db"_s + name, name, {left, 0, width, 3.5}, format, a, arial(7));
             f->setBlankWhenZero(!format.isEmpty() && !format.startsWith(u'd'));
-            f->setAlignment(a);
-            f->setFont(arial(7));
             return f;
         };
-        field(u"CODIGO_PRODUTO"_s, 0, 14, QString(), Qt::AlignRight)->setSuppressRepeatedValues(true);
-        field(u"DESCRICAO_PRODUTO"_s, 16, 70, QString(), Qt::AlignLeft)->setSuppressRepeatedValues(true);
-        field(u"DATA_PRODUCAO"_s, 88, 18, u"dd/mm/yyyy"_s, Qt::AlignLeft);
-        field(u"CAIXAS"_s, 108, 14, u"#,0;-#,0"_s, Qt::AlignRight);
-        field(u"QUANTIDADE"_s, 124, 14, u"#,0;-#,0"_s, Qt::AlignRight);
-        field(u"PESO"_s, 140, 22, u"#,0.000;-#,0.000"_s, Qt::AlignRight);
+        column(u"CODIGO_PRODUTO"_s, 0, 14, QString(), Qt::AlignRight)->setSuppressRepeatedValues(true);
+        column(u"DESCRICAO_PRODUTO"_s, 16, 70, QString(), Qt::AlignLeft)->setSuppressRepeatedValues(true);
+        column(u"DATA_PRODUCAO"_s, 88, 18, u"dd/mm/yyyy"_s, Qt::AlignLeft);
+        column(u"CAIXAS"_s, 108, 14, u"#,0;-#,0"_s, Qt::AlignRight);
+        column(u"QUANTIDADE"_s, 124, 14, u"#,0;-#,0"_s, Qt::AlignRight);
+        column(u"PESO"_s, 140, 22, u"#,0.000;-#,0.000"_s, Qt::AlignRight);
         auto *list = d.add<SubReport>(u"ppSRL"_s);
         list->setGeometry(0, 4, 197.3, 8);
         list->setPipeline(&tagsPipe);
         list->setColumns({6.35, 55.67, 105.00, 154.32}, 49.3);
-        auto *listTitle = list->title().add<Label>(u"lblEtiquetas"_s);
-        listTitle->setGeometry(0, 0, 40, 3.2);
-        listTitle->setCaption(u"Etiquetas"_s);
-        listTitle->setFont(arial(7, true));
+        label(list->title(), u"lblEtiquetas"_s, {0, 0, 40, 3.2}, u"Etiquetas"_s, Qt::AlignLeft, arial(7, true));
         list->title().setHeight(3.2);
-        for (auto [caption, left] : {std::pair{u"Produção"_s, 0.0}, std::pair{u"Etiqueta"_s, 20.0}}) {
-            auto *l = list->columnHeader().add<Label>(caption);
-            l->setGeometry(left, 0, 18, 3.2);
-            l->setCaption(caption);
-            l->setFont(arial(7));
-        }
+        for (auto [caption, left] : {std::pair{u"Produção"_s, 0.0}, std::pair{u"Etiqueta"_s, 20.0}})
+            label(list->columnHeader(), caption, {left, 0, 18, 3.2}, caption, Qt::AlignLeft, arial(7));
         list->columnHeader().setHeight(3.2);
-        auto *tagDate = list->detail().add<DataField>(u"dbTagData"_s);
-        tagDate->setGeometry(0, 0, 16, 3.2);
-        tagDate->setDataField(u"DATA_PRODUCAO"_s);
-        tagDate->setDisplayFormat(u"dd/mm/yyyy"_s);
-        tagDate->setFont(arial(7));
-        auto *dash = list->detail().add<Label>(u"lblTraco"_s);
-        dash->setGeometry(17, 0, 2, 3.2);
-        dash->setCaption(u"-"_s);
-        dash->setFont(arial(7));
-        auto *tagNumber = list->detail().add<DataField>(u"dbTagNumero"_s);
-        tagNumber->setGeometry(20, 0, 20, 3.2);
-        tagNumber->setDataField(u"NUMERO_CAIXA"_s);
-        tagNumber->setFont(arial(7));
-        list->detail().setHeight(3.2);
+        Band &tag = list->detail();
+        field(tag, u"dbTagData"_s, u"DATA_PRODUCAO"_s, {0, 0, 16, 3.2}, u"dd/mm/yyyy"_s, Qt::AlignLeft, arial(7));
+        label(tag, u"lblTraco"_s, {17, 0, 2, 3.2}, u"-"_s, Qt::AlignLeft, arial(7));
+        field(tag, u"dbTagNumero"_s, u"NUMERO_CAIXA"_s, {20, 0, 20, 3.2}, {}, Qt::AlignLeft, arial(7));
+        tag.setHeight(3.2);
         list->detail().beforePrint = [this](Band &) { ++tagRows; };
         d.beforePrint = [this](Band &) {
             tags.close();
@@ -184,45 +158,21 @@ struct BenchLayout
                 tags.paramByName(u"DIA"_s).setFloat(day.toDouble());
             tags.open();
         };
+    }
 
-        auto totals = [](Band &band, const QString &prefix, Group *reset) {
-            band.setHeight(5);
-            auto *over = band.add<Line>(prefix + u"Linha"_s);
-            over->setGeometry(106, 0, 58, 1);
-            const struct { const char16_t *field; double left, width; const char16_t *format; } cols[] = {
-                {u"CAIXAS", 108, 14, u"#,0;-#,0"}, {u"QUANTIDADE", 124, 14, u"#,0;-#,0"},
-                {u"PESO", 140, 22, u"#,0.000;-#,0.000"}};
-            for (const auto &c : cols) {
-                auto *t = band.add<Total>(prefix + QString::fromUtf16(c.field));
-                t->setGeometry(c.left, 0.8, c.width, 3.5);
-                t->setDataField(QString::fromUtf16(c.field));
-                t->setDisplayFormat(QString::fromUtf16(c.format));
-                t->setBlankWhenZero(true);
-                t->setResetGroup(reset);
-                t->setFont(arial(7, true));
-            }
-        };
-        totals(product.footer(), u"totProduto"_s, &product);
-        totals(line.footer(), u"totLinha"_s, &line);
-        totals(report.summary(), u"totGeral"_s, nullptr);
-
-        Band &f = report.pageFooter();
-        f.setHeight(5);
-        auto *footRule = f.add<Line>(u"ppLine6"_s);
-        footRule->setGeometry(0, 0, 197.3, 1);
-        auto *vendor = f.add<Label>(u"lblSoftware"_s);
-        vendor->setGeometry(0, 0.8, 40, 3.5);
-        vendor->setCaption(u"TOLVERAN Software"_s);
-        auto *user = f.add<DataField>(u"dbUsuario"_s);
-        user->setGeometry(45, 0.8, 40, 3.5);
-        user->setDataField(u"USUARIO"_s);
-        auto *emission = f.add<SystemVariable>(u"ppSystemVariable1"_s);
-        emission->setGeometry(90, 0.8, 40, 3.5);
-        emission->setDisplayFormat(u"dd/mm/yyyy hh:nn"_s);
-        auto *pages = f.add<SystemVariable>(u"ppSystemVariable2"_s);
-        pages->setGeometry(140, 0.8, 57.3, 3.5);
-        pages->setVariable(SystemVariableKind::PageSetDesc);
-        pages->setAlignment(Qt::AlignRight);
+    static void addTotals(Band &band, const QString &prefix, Group *reset)
+    {
+        band.setHeight(5);
+        layout::line(band, prefix + u"Linha"_s, {106, 0, 58, 1});
+        const struct { const char16_t *field; double left, width; const char16_t *format; } cols[] = {
+            {u"CAIXAS", 108, 14, u"#,0;-#,0"}, {u"QUANTIDADE", 124, 14, u"#,0;-#,0"},
+            {u"PESO", 140, 22, u"#,0.000;-#,0.000"}};
+        for (const auto &c : cols) {
+            const QString name = QString::fromUtf16(c.field);
+            total(band, prefix + name, name, {c.left, 0.8, c.width, 3.5}, QString::fromUtf16(c.format), reset,
+                  arial(7, true))
+                ->setBlankWhenZero(true);
+        }
     }
 };
 

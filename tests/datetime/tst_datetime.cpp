@@ -1,4 +1,4 @@
-#include "tests/common/DemoPlantDatabase.h"
+#include "TestPlant.h"
 
 #include "ui/common/DBGrid.h"
 
@@ -38,9 +38,7 @@ private slots:
     void throughTheDatabase();
 
 private:
-    QTemporaryDir m_dir;
-    sqlite3 *m_db = nullptr;
-    std::unique_ptr<est03::db::Database> m_database;
+    std::unique_ptr<TestPlant> m_plant;
 };
 
 void tst_DateTime::initTestCase()
@@ -51,17 +49,16 @@ void tst_DateTime::initTestCase()
     QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
     qInfo("running in %s", zone.constData());
 
-    m_database = openDemoPlantDatabase(m_dir, 50, m_db);
+    m_plant = std::make_unique<TestPlant>(TestPlant::demo(50));
     // 15/10/2017 18:00, in a column the query component reads as a date-time.
-    QCOMPARE(sqlite3_exec(m_db, "CREATE TABLE HORARIO (QUANDO TIMESTAMP); INSERT INTO HORARIO VALUES (43023.75)",
+    QCOMPARE(sqlite3_exec(m_plant->handle(), "CREATE TABLE HORARIO (QUANDO TIMESTAMP); INSERT INTO HORARIO VALUES (43023.75)",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
 }
 
 void tst_DateTime::cleanupTestCase()
 {
-    m_database.reset();
-    sqlite3_close_v2(m_db);
+    m_plant.reset();
 }
 
 void tst_DateTime::dayCounts_data()

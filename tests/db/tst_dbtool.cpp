@@ -1,4 +1,4 @@
-#include "PlantFixture.h"
+#include "TestPlant.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -11,7 +11,7 @@ class TestDbtoolQuery : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_plant = std::make_unique<PlantFixture>(); }
+    void init() { m_plant = std::make_unique<TestPlant>(TestPlant::Options{.connection = QString()}); }
     void cleanup() { m_plant.reset(); }
 
     void bindsEachFormAndPrintsRows();
@@ -39,7 +39,7 @@ private:
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
-    std::unique_ptr<PlantFixture> m_plant;
+    std::unique_ptr<TestPlant> m_plant;
 };
 
 void TestDbtoolQuery::bindsEachFormAndPrintsRows()

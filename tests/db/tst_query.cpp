@@ -7,7 +7,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/DayCount.h"
 
-#include "PlantFixture.h"
+#include "TestPlant.h"
 
 #include <QtTest>
 
@@ -82,19 +82,19 @@ private slots:
     void afterConnectOnOwnConnectionOnly();
 
 private:
-    std::unique_ptr<PlantFixture> m_plant;
+    std::unique_ptr<TestPlant> m_plant;
     std::unique_ptr<Database> m_db;
 };
 
 void TestQuery::init()
 {
     est03::datetime::setClockShiftSeconds(0);
-    m_plant = std::make_unique<PlantFixture>();
-    m_plant->exec(
-        "INSERT INTO KELDA_VEN__LINHA VALUES (1, 10, 'Bovinos'), (2, 20, 'Suínos');"
+    m_plant = std::make_unique<TestPlant>(TestPlant::Options{.connection = QString()});
+    m_plant->run(
+        u"INSERT INTO KELDA_VEN__LINHA VALUES (1, 10, 'Bovinos'), (2, 20, 'Suínos');"
         "INSERT INTO KELDA_VEN__PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, SEQUENCIAL_LINHA, PESO_MEDIO) "
         "VALUES (1, '123', 'Picanha', 1, 1.25), (2, '77', 'Alcatra', 1, NULL), (3, '5', 'lombo', 2, 20);"
-        "INSERT INTO KELDA_MAT__CAMARA (ID_CAMARA, CODIGO_CAMARA, DESCRICAO) VALUES (1, 1, 'Câmara 1'), (2, 2, NULL);");
+        "INSERT INTO KELDA_MAT__CAMARA (ID_CAMARA, CODIGO_CAMARA, DESCRICAO) VALUES (1, 1, 'Câmara 1'), (2, 2, NULL);"_s);
     m_db = std::make_unique<Database>();
     m_db->setDatabaseName(u"Data_Base"_s);
     m_db->adoptHandle(m_plant->handle());
@@ -274,11 +274,11 @@ void TestQuery::fieldTypes()
     QFETCH(QString, field);
     QFETCH(int, type);
     QFETCH(QString, text);
-    m_plant->exec("INSERT INTO KELDA_PCP__LOTE_ENTRADA (ID, TIPO, DATA_PRODUCAO, DATA_ETIQUETA, DATA_VALIDADE, "
+    m_plant->run(u"INSERT INTO KELDA_PCP__LOTE_ENTRADA (ID, TIPO, DATA_PRODUCAO, DATA_ETIQUETA, DATA_VALIDADE, "
                   "PESO, ID_PALLET) VALUES (1, 'E', 45000.5, 45000.75, 45030, 10, 5), (2, 'E', 45001, 45001, 45031, "
                   "11, 0);"
                   "INSERT INTO KELDA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (1, 'E', X'0102');"
-                  "INSERT INTO KELDA_VEN__ORDEM_VENDA (ID_ORDEM_VENDA, DATA_EMISSAO) VALUES (1, 45000);");
+                  "INSERT INTO KELDA_VEN__ORDEM_VENDA (ID_ORDEM_VENDA, DATA_EMISSAO) VALUES (1, 45000);"_s);
     Query q;
     q.setSqlText(sql);
     if (Param *u = q.findParam(u"U"_s))
@@ -401,8 +401,8 @@ void TestQuery::blockIsAtomic()
 
 void TestQuery::deleteWithoutFrom()
 {
-    m_plant->exec("INSERT INTO KELDA__KELDA_SESSION VALUES ('*BDE*LANGUAGE', '3', 1), ('*BDE*X', 'y', 2), "
-                  "('OUTRO', 'z', 3), ('*bde*Y', 'w', 4)");
+    m_plant->run(u"INSERT INTO KELDA__KELDA_SESSION VALUES ('*BDE*LANGUAGE', '3', 1), ('*BDE*X', 'y', 2), "
+                  "('OUTRO', 'z', 3), ('*bde*Y', 'w', 4)"_s);
     Query del;
     del.setSqlText(u"delete kelda.kelda_session where name like '*BDE*%'"_s);
     del.execSql();
@@ -747,7 +747,7 @@ void TestQuery::adoptAndDrop()
     QVERIFY(!m_db->connected());
     // the host's connection is open, usable, and holds none of our statements
     QCOMPARE(sqlite3_next_stmt(host, nullptr), nullptr);
-    m_plant->exec("INSERT INTO KELDA_VEN__LINHA VALUES (3, 30, 'Aves')");
+    m_plant->run(u"INSERT INTO KELDA_VEN__LINHA VALUES (3, 30, 'Aves')"_s);
 
     m_db->setParams({u"LANGUAGE=3"_s, u"DEFAULT COMPANY=7"_s});   // only while not connected
     m_db->adoptHandle(host);

@@ -3,7 +3,7 @@
 // printed frame, and the run's checks.
 
 #include "EstoqueFixture.h"
-#include "../common/XlsxReader.h"
+#include "XlsxReader.h"
 
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
@@ -689,27 +689,20 @@ private slots:
     // printer and makes no preview.
     void visualizaEImprime()
     {
-        bool previa = false;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<TF_Preview *>(QApplication::activeModalWidget()));
-            previa = true;
-            QApplication::activeModalWidget()->close();
-        });
-        w->ExecutaVisualiza(w->B_Visualiza);
-        QVERIFY(previa);
+        {
+            ModalDriver previa(TF_Preview::staticMetaObject, {});
+            w->ExecutaVisualiza(w->B_Visualiza);
+            QVERIFY(previa.met());
+        }
         QVERIFY(F_Preview.isNull());
         QCOMPARE(w->ultimoLayout()->deviceType(), est03::report::DeviceType::Screen);
 
-        bool dialogo = false;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()));
-            dialogo = true;
-            QVERIFY(F_Preview.isNull());
-            qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject();
-        });
+        bool previaAberta = true;
+        ModalDriver dialogo(QPrintDialog::staticMetaObject, [&](QWidget *) { previaAberta = !F_Preview.isNull(); });
         w->setArquivoPdf(QString());
         w->ExecutaImprime(w->B_Imprime);
-        QVERIFY(dialogo);
+        QVERIFY(dialogo.met());
+        QVERIFY(!previaAberta);
         QCOMPARE(w->ultimoLayout()->deviceType(), est03::report::DeviceType::Printer);
     }
 };

@@ -25,7 +25,7 @@ plantdb::DemoOptions smallPlant(quint64 seed)
     return o;
 }
 
-// A digest of every row of every table, in key order.
+// A digest of every row of every table, in the order of all its columns.
 QByteArray contentDigest(sqlite3 *db)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -34,8 +34,15 @@ QByteArray contentDigest(sqlite3 *db)
                        -1, &tables, nullptr);
     while (sqlite3_step(tables) == SQLITE_ROW) {
         const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(tables, 0)));
+        // Every column in the order: rows that tie on their first columns still come in one order.
         sqlite3_stmt *rows = nullptr;
-        sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + name + " ORDER BY 1, 2").constData(), -1, &rows, nullptr);
+        sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + name).constData(), -1, &rows, nullptr);
+        QByteArrayList columns;
+        for (int c = 1; c <= sqlite3_column_count(rows); ++c)
+            columns << QByteArray::number(c);
+        sqlite3_finalize(rows);
+        sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + name + " ORDER BY " + columns.join(", ")).constData(), -1,
+                           &rows, nullptr);
         hash.addData(name);
         while (sqlite3_step(rows) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(rows); ++c) {

@@ -1,6 +1,10 @@
 #include "ui/common/U_Preview.h"
 
-#include "tests/report/ReportFixture.h"
+#include "TestPlant.h"
+#include "platform/db/Query.h"
+#include "platform/report/Elements.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Report.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/NumEdit.h"
 
@@ -73,7 +77,7 @@ private:
     // Runs body while the window is shown modally by Execute, then closes it.
     void runInPreview(TF_Preview &preview, Report &report, const std::function<void()> &body);
 
-    std::unique_ptr<ReportFixture> m_fx;
+    std::unique_ptr<TestPlant> m_fx;
     std::unique_ptr<PagedReport> m_report;
 };
 
@@ -84,10 +88,10 @@ void TestPreview::initTestCase()
 
 void TestPreview::init()
 {
-    m_fx = std::make_unique<ReportFixture>();
-    m_fx->exec("CREATE TABLE NUMEROS (N INTEGER);"
-               "WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < 500)"
-               " INSERT INTO NUMEROS SELECT N FROM C;");
+    m_fx = std::make_unique<TestPlant>(TestPlant::scratch());
+    m_fx->run(u"CREATE TABLE NUMEROS (N INTEGER);"
+              "WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < 500)"
+              " INSERT INTO NUMEROS SELECT N FROM C;"_s);
     m_report = std::make_unique<PagedReport>(240);
 }
 

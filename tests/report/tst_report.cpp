@@ -1,4 +1,11 @@
-#include "ReportFixture.h"
+#include "LayoutBuilder.h"
+#include "ModalDriver.h"
+#include "TestPlant.h"
+
+#include "platform/db/Query.h"
+#include "platform/report/Elements.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/SubReport.h"
 
 #include "platform/report/Document.h"
 #include "platform/report/Format.h"
@@ -9,16 +16,22 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 using namespace est03::report;
+using namespace layout;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The logo, made afresh each time, as a handler that reads it from the database gets it.
+QImage freshLogo()
+{
+    return logo(QSize(40, 20), QColor(30, 60, 150), QRect(5, 5, 10, 10));
+}
 
 QString allPages(const Document &doc)
 {
@@ -45,42 +58,34 @@ double topOf(const Page &page, const QString &text)
     return items.empty() ? -1 : items.front().rect.top();
 }
 
-QFont arial(int size, bool bold = false, bool italic = false)
-{
-    QFont f(u"Arial"_s, size);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
 // Stock rows over two lines of products; tags of some products. Dates are day counts.
-void fillFixture(ReportFixture &fx)
+void fillFixture(TestPlant &fx)
 {
-    fx.exec("CREATE TABLE ESTOQUE_TESTE (ORD INTEGER, LINHA_ID INTEGER, LINHA TEXT, COD TEXT, DESCR TEXT,"
+    fx.run(u"CREATE TABLE ESTOQUE_TESTE (ORD INTEGER, LINHA_ID INTEGER, LINHA TEXT, COD TEXT, DESCR TEXT,"
             " DATA DATE, CAIXAS INTEGER, PESO REAL, OBS TEXT, USUARIO TEXT);"
-            "CREATE TABLE ETIQUETA_TESTE (ORD INTEGER, NUMERO INTEGER);");
+            "CREATE TABLE ETIQUETA_TESTE (ORD INTEGER, NUMERO INTEGER);"_s);
     // Line 1: two rows of 15/03/2023 at different hours (one printed date), then a product
     // with a long remark.
-    fx.exec("INSERT INTO ESTOQUE_TESTE VALUES"
+    fx.run(u"INSERT INTO ESTOQUE_TESTE VALUES"
             " (1, 1, 'Bovinos', '100', 'Picanha', 45000.25, 3, 1234.5678, NULL, 'ana'),"
             " (2, 1, 'Bovinos', '100', 'Picanha', 45000.75, 0, 10, NULL, 'ana'),"
             " (3, 1, 'Bovinos', '200', 'Alcatra', 45001.5, 2, 20.5,"
-            "  'Caixas com etiqueta refeita depois da pesagem na expedição', 'ana');");
+            "  'Caixas com etiqueta refeita depois da pesagem na expedição', 'ana');"_s);
     // Line 2: a small date group that has to move whole to the next page, then a long run
     // of one product that flows over a page break.
-    fx.exec("INSERT INTO ESTOQUE_TESTE VALUES"
+    fx.run(u"INSERT INTO ESTOQUE_TESTE VALUES"
             " (4, 2, 'Suínos', '300', 'Lombo', 45002, 5, 7.25, NULL, 'ana'),"
             " (5, 2, 'Suínos', '300', 'Lombo', 45002, 1, 1, NULL, 'ana'),"
             " (6, 2, 'Suínos', '310', 'Pernil', 45002, 1, 2, NULL, 'ana'),"
-            " (7, 2, 'Suínos', '310', 'Pernil', 45002, 1, 2, NULL, 'ana');");
+            " (7, 2, 'Suínos', '310', 'Pernil', 45002, 1, 2, NULL, 'ana');"_s);
     for (int i = 0; i < 24; ++i) {
         const QByteArray sql = "INSERT INTO ESTOQUE_TESTE VALUES (" + QByteArray::number(10 + i)
                                + ", 2, 'Suínos', '400', 'Costela', 45003, 1, 1.5, NULL, 'ana')";
-        fx.exec(sql.constData());
+        fx.run(QString::fromUtf8(sql));
     }
     // Tags of the first row (six: two lines of four columns) and of the third (one).
-    fx.exec("INSERT INTO ETIQUETA_TESTE VALUES (1, 1001), (1, 1002), (1, 1003), (1, 1004),"
-            " (1, 1005), (1, 1006), (3, 2001);");
+    fx.run(u"INSERT INTO ETIQUETA_TESTE VALUES (1, 1001), (1, 1002), (1, 1003), (1, 1004),"
+            " (1, 1005), (1, 1006), (3, 2001);"_s);
 }
 
 // The layout under test: every kind of band and element the stock layouts use.
@@ -111,38 +116,22 @@ struct Layout
         h.setStretch(true);
         auto *logo = h.add<Image>(u"ppImage1"_s);
         logo->setGeometry(0, 0, 20, 8);
-        auto *title = h.add<Label>(u"lblTitulo"_s);
-        title->setGeometry(30, 0, 80, 6);
-        title->setFont(arial(12, true));
-        title->setAlignment(Qt::AlignRight);
-        auto *rule = h.add<Line>(u"ppLine1"_s);
-        rule->setGeometry(0, 8, 110, 1);
-        auto *sifCaption = h.add<Label>(u"lblSIF"_s);
-        sifCaption->setGeometry(0, 9, 10, 3.5);
-        sifCaption->setCaption(u"SIF:"_s);
-        sifCaption->setFont(arial(8, false, true));
-        sifCaption->setAlignment(Qt::AlignRight);
+        auto *title = label(h, u"lblTitulo"_s, {30, 0, 80, 6}, {}, Qt::AlignRight, arial(12, true));
+        line(h, u"ppLine1"_s, {0, 8, 110, 1});
+        label(h, u"lblSIF"_s, {0, 9, 10, 3.5}, u"SIF:"_s, Qt::AlignRight, arial(8, false, true));
         auto *sif = h.add<Memo>(u"mmSIF"_s);
         sif->setGeometry(11, 9, 60, 3.5);
         auto *check = h.add<CheckBox>(u"ppCheckBox1"_s);
         check->setGeometry(75, 9, 3, 3);
-        auto *checkCaption = h.add<Label>(u"lblDisponivel"_s);
-        checkCaption->setGeometry(79, 9, 31, 3.5);
-        checkCaption->setCaption(u"Disponíveis"_s);
+        label(h, u"lblDisponivel"_s, {79, 9, 31, 3.5}, u"Disponíveis"_s);
         const struct { const char16_t *name, *text; double left, width; Qt::Alignment align; } captions[] = {
             {u"capCod", u"Cód.", 0, 12, Qt::AlignRight}, {u"capDescr", u"Descrição", 14, 30, Qt::AlignLeft},
             {u"capCx", u"Cx", 46, 12, Qt::AlignRight},   {u"capKg", u"Kg", 60, 20, Qt::AlignRight},
             {u"capObs", u"Obs", 82, 28, Qt::AlignLeft}};
-        for (const auto &c : captions) {
-            auto *l = h.add<Label>(QString::fromUtf16(c.name));
-            l->setGeometry(c.left, 14, c.width, 3.5);
-            l->setCaption(QString::fromUtf16(c.text));
-            l->setAlignment(c.align);
-            l->setShiftRelativeTo(sif);
-        }
-        auto *rule2 = h.add<Line>(u"ppLine2"_s);
-        rule2->setGeometry(0, 18, 110, 1);
-        rule2->setShiftRelativeTo(sif);
+        for (const auto &c : captions)
+            label(h, QString::fromUtf16(c.name), {c.left, 14, c.width, 3.5}, QString::fromUtf16(c.text), c.align)
+                ->setShiftRelativeTo(sif);
+        line(h, u"ppLine2"_s, {0, 18, 110, 1})->setShiftRelativeTo(sif);
         h.beforePrint = [this, logo, title, sif, check](Band &) {
             ++headerRuns;
             logo->setPicture(freshLogo());
@@ -153,24 +142,13 @@ struct Layout
 
         Group &byLine = report.addGroup(u"ppGroupLinha"_s);
         byLine.setBreakField(u"LINHA_ID"_s);
-        auto *lineCaption = byLine.header().add<Label>(u"lblLinha"_s);
-        lineCaption->setGeometry(0, 0.5, 12, 4);
-        lineCaption->setCaption(u"Linha"_s);
-        auto *lineName = byLine.header().add<DataField>(u"dbLinha"_s);
-        lineName->setGeometry(14, 0.5, 40, 4);
-        lineName->setDataField(u"LINHA"_s);
-        lineName->setFont(arial(8, true));
-        auto *underline = byLine.header().add<Line>(u"ppLine3"_s);
-        underline->setGeometry(0, 0, 110, 5);
-        underline->setPosition(LinePosition::Bottom);
+        label(byLine.header(), u"lblLinha"_s, {0, 0.5, 12, 4}, u"Linha"_s);
+        field(byLine.header(), u"dbLinha"_s, u"LINHA"_s, {14, 0.5, 40, 4}, {}, Qt::AlignLeft, arial(8, true));
+        line(byLine.header(), u"ppLine3"_s, {0, 0, 110, 5})->setPosition(LinePosition::Bottom);
         byLine.header().setHeight(5);
 
         Group &byDate = report.addGroup(u"ppGroupData"_s);
-        auto *dateField = byDate.header().add<DataField>(u"dbData"_s);
-        dateField->setGeometry(14, 0, 30, 4);
-        dateField->setDataField(u"DATA"_s);
-        dateField->setDisplayFormat(u"dd/mm/yyyy"_s);
-        byDate.setBreakOnText(dateField);
+        byDate.setBreakOnText(field(byDate.header(), u"dbData"_s, u"DATA"_s, {14, 0, 30, 4}, u"dd/mm/yyyy"_s));
         byDate.setKeepTogether(true);
         byDate.header().setHeight(4);
 
@@ -181,49 +159,22 @@ struct Layout
         shade->setGeometry(46, 0, 36, 4);
         shade->setBrushColor(QColor(255, 255, 128));
         shade->setPenWidth(0);
-        auto *cod = d.add<DataField>(u"dbCod"_s);
-        cod->setGeometry(0, 0, 12, 4);
-        cod->setDataField(u"COD"_s);
-        cod->setAlignment(Qt::AlignRight);
-        cod->setSuppressRepeatedValues(true);
-        auto *descr = d.add<DataField>(u"dbDescr"_s);
-        descr->setGeometry(14, 0, 30, 4);
-        descr->setDataField(u"DESCR"_s);
-        auto *cx = d.add<DataField>(u"dbCaixas"_s);
-        cx->setGeometry(46, 0, 12, 4);
-        cx->setDataField(u"CAIXAS"_s);
-        cx->setDisplayFormat(u"#,0;-#,0"_s);
-        cx->setBlankWhenZero(true);
-        cx->setAlignment(Qt::AlignRight);
-        auto *kg = d.add<DataField>(u"dbPeso"_s);
-        kg->setGeometry(60, 0, 20, 4);
-        kg->setDataField(u"PESO"_s);
-        kg->setDisplayFormat(u"#,0.000;-#,0.000"_s);
-        kg->setBlankWhenZero(true);
-        kg->setAlignment(Qt::AlignRight);
-        auto *obs = d.add<DataField>(u"dbObs"_s);
-        obs->setGeometry(82, 0, 28, 4);
-        obs->setDataField(u"OBS"_s);
+        field(d, u"dbCod"_s, u"COD"_s, {0, 0, 12, 4}, {}, Qt::AlignRight)->setSuppressRepeatedValues(true);
+        field(d, u"dbDescr"_s, u"DESCR"_s, {14, 0, 30, 4});
+        field(d, u"dbCaixas"_s, u"CAIXAS"_s, {46, 0, 12, 4}, u"#,0;-#,0"_s, Qt::AlignRight)->setBlankWhenZero(true);
+        field(d, u"dbPeso"_s, u"PESO"_s, {60, 0, 20, 4}, u"#,0.000;-#,0.000"_s, Qt::AlignRight)->setBlankWhenZero(true);
+        auto *obs = field(d, u"dbObs"_s, u"OBS"_s, {82, 0, 28, 4});
         obs->setWordWrap(true);
         auto *list = d.add<SubReport>(u"ppSRTeste"_s);
         list->setGeometry(0, 4.5, 110, 4);
         list->setShiftRelativeTo(obs);
         list->setPipeline(&tagsPipe);
         list->setColumns({5.0, 32.5, 60.0, 87.5}, 27.5);
-        auto *listTitle = list->title().add<Label>(u"lblEtiquetas"_s);
-        listTitle->setGeometry(0, 0, 30, 3.5);
-        listTitle->setCaption(u"Etiquetas"_s);
-        listTitle->setFont(arial(7, true));
+        label(list->title(), u"lblEtiquetas"_s, {0, 0, 30, 3.5}, u"Etiquetas"_s, Qt::AlignLeft, arial(7, true));
         list->title().setHeight(3.5);
-        auto *tagCaption = list->columnHeader().add<Label>(u"lblEtiqueta"_s);
-        tagCaption->setGeometry(0, 0, 20, 3.5);
-        tagCaption->setCaption(u"Etiqueta"_s);
-        tagCaption->setFont(arial(7));
+        label(list->columnHeader(), u"lblEtiqueta"_s, {0, 0, 20, 3.5}, u"Etiqueta"_s, Qt::AlignLeft, arial(7));
         list->columnHeader().setHeight(3.5);
-        auto *tagNumber = list->detail().add<DataField>(u"dbNumero"_s);
-        tagNumber->setGeometry(0, 0, 20, 3.5);
-        tagNumber->setDataField(u"NUMERO"_s);
-        tagNumber->setFont(arial(7));
+        field(list->detail(), u"dbNumero"_s, u"NUMERO"_s, {0, 0, 20, 3.5}, {}, Qt::AlignLeft, arial(7));
         list->detail().setHeight(3.5);
         d.beforePrint = [this](Band &) {
             ++detailRuns;
@@ -233,59 +184,27 @@ struct Layout
         };
 
         auto addTotals = [](Band &band, const QString &prefix, Group *reset) {
-            auto *cx = band.add<Total>(prefix + u"Cx"_s);
-            cx->setGeometry(46, 0.5, 12, 4);
-            cx->setDataField(u"CAIXAS"_s);
-            cx->setDisplayFormat(u"#,0;-#,0"_s);
-            cx->setBlankWhenZero(true);
-            cx->setResetGroup(reset);
-            cx->setFont(arial(8, true));
-            auto *kg = band.add<Total>(prefix + u"Kg"_s);
-            kg->setGeometry(60, 0.5, 20, 4);
-            kg->setDataField(u"PESO"_s);
-            kg->setDisplayFormat(u"#,0.000;-#,0.000"_s);
-            kg->setResetGroup(reset);
-            kg->setFont(arial(8, true));
-            auto *n = band.add<Total>(prefix + u"Linhas"_s);
-            n->setGeometry(82, 0.5, 10, 4);
-            n->setTotalKind(TotalKind::Count);
-            n->setDisplayFormat(u"#,0;-#,0"_s);
-            n->setResetGroup(reset);
+            total(band, prefix + u"Cx"_s, u"CAIXAS"_s, {46, 0.5, 12, 4}, u"#,0;-#,0"_s, reset, arial(8, true))
+                ->setBlankWhenZero(true);
+            total(band, prefix + u"Kg"_s, u"PESO"_s, {60, 0.5, 20, 4}, u"#,0.000;-#,0.000"_s, reset, arial(8, true));
+            total(band, prefix + u"Linhas"_s, {}, {82, 0.5, 10, 4}, u"#,0;-#,0"_s, reset)
+                ->setTotalKind(TotalKind::Count);
         };
         Band &lineFooter = byLine.footer();
         lineFooter.setHeight(5);
-        auto *over = lineFooter.add<Line>(u"ppLine4"_s);
-        over->setGeometry(0, 0, 110, 1);
-        auto *lineTotal = lineFooter.add<Label>(u"lblTotalLinha"_s);
-        lineTotal->setGeometry(0, 0.5, 40, 4);
-        lineTotal->setCaption(u"Total da linha"_s);
+        line(lineFooter, u"ppLine4"_s, {0, 0, 110, 1});
+        label(lineFooter, u"lblTotalLinha"_s, {0, 0.5, 40, 4}, u"Total da linha"_s);
         addTotals(lineFooter, u"totLinha"_s, &byLine);
         byDate.footer().setHeight(5);
         addTotals(byDate.footer(), u"totData"_s, &byDate);
 
         Band &s = report.summary();
         s.setHeight(6);
-        auto *grand = s.add<Label>(u"lblTotalGeral"_s);
-        grand->setGeometry(0, 0.5, 40, 4);
-        grand->setCaption(u"Total Geral"_s);
-        grand->setFont(arial(8, true));
+        label(s, u"lblTotalGeral"_s, {0, 0.5, 40, 4}, u"Total Geral"_s, Qt::AlignLeft, arial(8, true));
         addTotals(s, u"totGeral"_s, nullptr);
 
-        Band &f = report.pageFooter();
-        f.setHeight(5);
-        auto *footRule = f.add<Line>(u"ppLine6"_s);
-        footRule->setGeometry(0, 0, 110, 1);
-        auto *user = f.add<DataField>(u"dbUsuario"_s);
-        user->setGeometry(0, 0.5, 20, 4);
-        user->setDataField(u"USUARIO"_s);
-        auto *emission = f.add<SystemVariable>(u"ppSystemVariable1"_s);
-        emission->setGeometry(22, 0.5, 30, 4);
-        emission->setVariable(SystemVariableKind::PrintDateTime);
-        emission->setDisplayFormat(u"dd/mm/yyyy hh:nn"_s);
-        auto *pages = f.add<SystemVariable>(u"ppSystemVariable2"_s);
-        pages->setGeometry(60, 0.5, 50, 4);
-        pages->setVariable(SystemVariableKind::PageSetDesc);
-        pages->setAlignment(Qt::AlignRight);
+        report.pageFooter().setHeight(5);
+        stockFooter(report.pageFooter(), 110, {0, 0.5, 20, 4}, {22, 0.5, 30, 4}, {60, 0.5, 50, 4});
     }
 };
 
@@ -320,7 +239,7 @@ private slots:
     void spilledPagesReadBackTheSame();
 
 private:
-    std::unique_ptr<ReportFixture> m_fx;
+    std::unique_ptr<TestPlant> m_fx;
     std::unique_ptr<Layout> m_layout;
     std::shared_ptr<Document> m_doc;
     QTemporaryDir m_out;
@@ -340,7 +259,7 @@ void TestReport::init()
     const QByteArray fn = QTest::currentTestFunction();
     if (fn == "numberFormats" || fn == "dateFormats")
         return;
-    m_fx = std::make_unique<ReportFixture>();
+    m_fx = std::make_unique<TestPlant>(TestPlant::scratch());
     fillFixture(*m_fx);
     m_layout = std::make_unique<Layout>();
 }
@@ -673,13 +592,9 @@ void TestReport::printGoesToTheReportsDevice()
     // The screen device shows the pages in a modal viewer window.
     r.setDeviceType(DeviceType::Screen);
     int shownPages = -1;
-    QTimer::singleShot(0, [&] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
+    ModalDriver viewerWindow([&](QWidget *dialog) {
         if (auto *viewer = dialog->findChild<Viewer *>())
             shownPages = viewer->pageCount();
-        static_cast<QDialog *>(dialog)->reject();
     });
     QVERIFY(r.print());
     QCOMPARE(shownPages, 3);
@@ -705,7 +620,7 @@ void TestReport::handlerErrorLeavesProduce()
 
 void TestReport::emptyPipelinePrintsFrame()
 {
-    m_fx->exec("DELETE FROM ESTOQUE_TESTE");
+    m_fx->run(u"DELETE FROM ESTOQUE_TESTE"_s);
     m_doc = m_layout->report.produce();
     QCOMPARE(m_doc->pageCount(), 1);
     const auto p = m_doc->page(0);

@@ -10,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QShowEvent>
 
 using namespace est03::ui;
 
@@ -39,25 +38,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     addAction(Sair1);   // the shortcut works without the menu being open
     connect(Sair1, &QAction::triggered, this, [this] { guarded([this] { Sair1Click(Sair1); }); });
 
-    // Key preview: the window sees keys before its controls.
-    m_keyPreview = new KeyPreview(this, [this](QKeyEvent *e) {
-        bool swallowed = false;
-        guarded([&] { swallowed = FormKeyPress(e); });
-        return swallowed;
-    });
-
     FormCreate();
-}
-
-SpeedButton *TF_Single_Form5::addSpeedButton(const QString &name, const QString &caption, const QString &hint,
-                                             const QIcon &picture, std::function<void(QObject *)> onClick)
-{
-    auto *b = new SpeedButton(caption, hint, picture, ToolBar1);
-    b->setObjectName(name);
-    Panel_ToolBar->addWidget(b);
-    if (onClick)
-        connect(b, &QToolButton::clicked, this, [b, onClick] { guarded([&] { onClick(b); }); });
-    return b;
 }
 
 void TF_Single_Form5::FormCreate()
@@ -77,20 +58,9 @@ void TF_Single_Form5::Sair1Click(QObject *)
     B_Sair->click();
 }
 
-void TF_Single_Form5::FormShow()
-{
-}
-
 bool TF_Single_Form5::FormKeyPress(QKeyEvent *Key)
 {
     return applyEnterRule(this, Key, EnterRule::DataGridsMemosAndSummaryGrids);
-}
-
-void TF_Single_Form5::showEvent(QShowEvent *event)
-{
-    TF_Global_Form5::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
 }
 
 void TF_Single_Form5::contextMenuEvent(QContextMenuEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "C_Global_Form5.h"
+
 #include <QPointer>
 #include <QUrl>
 
@@ -21,28 +22,24 @@ class Translator;
 }
 
 namespace est03::ui {
-class KeyPreview;
 class SpeedButton;
-class ToolBarPanel;
 class ToolDivider;
 } // namespace est03::ui
 
-// The base window of every report window: tool bar with preview, print and close, the
-// guarded preview and print runs, the Enter rule, preview, printer set-up and exports.
+// The base window of every report window: on the base window's tool bar preview, print
+// and close, the guarded preview and print runs, the Enter rule, preview, printer set-up
+// and exports (C_Print_Form5_Exporta.cpp).
 //
 // A derived window builds its fields in clientArea() and overrides B_VisualizaClick and
 // B_ImprimeClick (or assigns EventoVisualizaFilho / EventoImprimeFilho). The buttons always
 // run through ExecutaVisualiza / ExecutaImprime, which guard against a second run while
 // one is in progress.
-class TF_Print_Form5 : public QDialog
+class TF_Print_Form5 : public TF_Global_Form5
 {
     Q_OBJECT
 public:
     explicit TF_Print_Form5(QWidget *parent = nullptr);
     ~TF_Print_Form5() override;
-
-    // Where derived windows put their controls (below the tool bar).
-    QWidget *clientArea() const { return m_client; }
 
     // Shows Report in a new preview window, modally, and releases the window afterwards.
     void Preview(QObject *Sender, est03::report::Report *Report);
@@ -73,8 +70,7 @@ public:
     // Sheets of the window's workbook: exportar_excel2 adds one at the end on every call.
     int workbookSheetCount() const { return m_xlsSheetCount; }
 
-    // Tool bar and its buttons (B_Exportar and B_Envia are hidden and have no handler).
-    est03::ui::ToolBarPanel *Panel_ToolBar = nullptr;
+    // The tool bar's buttons (B_Exportar and B_Envia are hidden; B_Envia has no handler).
     est03::ui::SpeedButton *B_Visualiza = nullptr;
     est03::ui::SpeedButton *B_Imprime = nullptr;
     est03::ui::SpeedButton *B_Exportar = nullptr;
@@ -102,15 +98,12 @@ public slots:
     void ExecutaExporta(QObject *Sender);
 
 protected:
-    virtual void FormShow();
-    virtual bool FormKeyPress(QKeyEvent *Key);   // true: key swallowed
+    bool FormKeyPress(QKeyEvent *Key) override;
     virtual void B_SairClick(QObject *Sender);
     // Do nothing here; report windows override them.
     virtual void B_VisualizaClick(QObject *Sender);
     virtual void B_ImprimeClick(QObject *Sender);
     virtual void B_ExportarClick(QObject *Sender);
-
-    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -119,8 +112,6 @@ private:
     void AbrePlanilha(const QString &caminho);
 
     bool BotaoClicado = false;
-    QWidget *m_client = nullptr;
-    est03::ui::KeyPreview *m_keyPreview = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     int m_xlsSheetCount = 1;   // the workbook starts with one sheet
 };

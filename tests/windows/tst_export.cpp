@@ -1,4 +1,7 @@
-#include "CommonFixture.h"
+#include "LayoutBuilder.h"
+#include "MessageRecorder.h"
+#include "ModalDriver.h"
+#include "TestPlant.h"
 #include "XlsxReader.h"
 
 #include "ui/common/C_Print_Form5.h"
@@ -24,7 +27,7 @@ namespace {
 const QDate kData(2024, 3, 15);   // serial 45366 in a spreadsheet
 
 // Two inconsistency rows: an integer, a date, a number and texts, and a row of NULLs.
-void fillRows(PlantDb &db)
+void fillRows(TestPlant &db)
 {
     const QString day = QString::number(est03::datetime::toDayCount(kData));
     db.exec(u"insert into kelda_fis.inconsistencia_contabilizacao "
@@ -65,13 +68,9 @@ struct SmallReport
         pipeline.setQuery(&query);
         report.setPipeline(&pipeline);
         report.pageHeader().setHeight(10);
-        auto *title = report.pageHeader().add<est03::report::Label>(u"titulo"_s);
-        title->setCaption(u"Inconsistências"_s);
-        title->setGeometry(0, 0, 80, 6);
+        layout::label(report.pageHeader(), u"titulo"_s, {0, 0, 80, 6}, u"Inconsistências"_s);
         report.detail().setHeight(5);
-        auto *field = report.detail().add<est03::report::DataField>(u"especie"_s);
-        field->setDataField(u"ESPECIE"_s);
-        field->setGeometry(0, 0, 40, 5);
+        layout::field(report.detail(), u"especie"_s, u"ESPECIE"_s, {0, 0, 40, 5});
     }
 };
 
@@ -106,14 +105,14 @@ private slots:
     void exportWindowAsksForPath();
 
 private:
-    std::unique_ptr<PlantDb> m_db;
+    std::unique_ptr<TestPlant> m_db;
     std::unique_ptr<MessageRecorder> m_messages;
     std::shared_ptr<LauncherLog> m_launched;
 };
 
 void TestExport::init()
 {
-    m_db = std::make_unique<PlantDb>();
+    m_db = std::make_unique<TestPlant>();
     QVERIFY(m_db->ok());
     fillRows(*m_db);
     m_messages = std::make_unique<MessageRecorder>(QMessageBox::No);
@@ -140,10 +139,10 @@ void TestExport::workbookTypedCells()
     TF_Print_Form5 window;
     window.exportar_excel2(&q, path);
 
-    QCOMPARE(m_messages->requests.size(), 1);
-    QCOMPARE(m_messages->requests[0].title, u".:: Processo Concluído ::."_s);
-    QCOMPARE(m_messages->requests[0].text, u"Exportação concluída! \r\nDeseja visualizar a planilha?"_s);
-    QCOMPARE(m_messages->requests[0].icon, MessageIcon::Question);
+    QCOMPARE(m_messages->messages.size(), 1);
+    QCOMPARE(m_messages->messages[0].title, u".:: Processo Concluído ::."_s);
+    QCOMPARE(m_messages->messages[0].text, u"Exportação concluída! \r\nDeseja visualizar a planilha?"_s);
+    QCOMPARE(m_messages->messages[0].icon, MessageIcon::Question);
     QVERIFY(m_launched->urls.isEmpty());   // answered No
 
     XlsxReader x(path);
@@ -229,9 +228,9 @@ void TestExport::workbookOpener()
 
     QCOMPARE(m_launched->urls, QList<QUrl>{QUrl::fromLocalFile(path)});
     QCOMPARE(m_launched->calcFiles, calcTried ? QStringList{path} : QStringList());
-    QCOMPARE(m_messages->requests.size(), warned ? 2 : 1);
+    QCOMPARE(m_messages->messages.size(), warned ? 2 : 1);
     if (warned) {
-        const MessageRequest &w = m_messages->requests.last();
+        const MessageRequest &w = m_messages->messages.last();
         QCOMPARE(w.title, u".:: Advertência ::."_s);
         QCOMPARE(w.icon, MessageIcon::Warning);
         QCOMPARE(w.text, u"Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
@@ -246,10 +245,10 @@ void TestExport::workbookErrorIsOneMessage()
     q.open();
     TF_Print_Form5 window;
     window.exportar_excel2(&q, m_db->dir() + u"/sem/pasta/estoque.xlsx"_s);
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_messages->messageTexts(),
              QStringList{u"Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
                          "Office ou OpenOffice."_s});
-    QCOMPARE(m_messages->requests[0].icon, MessageIcon::Information);
+    QCOMPARE(m_messages->messages[0].icon, MessageIcon::Information);
 }
 
 void TestExport::spreadsheetOverwriteNoLeavesFile()
@@ -263,9 +262,9 @@ void TestExport::spreadsheetOverwriteNoLeavesFile()
     window.exportar_excel(&q, path, 0);
 
     QCOMPARE(readAll(path), QByteArray("conteudo anterior"));
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_messages->messageTexts(),
              QStringList{u"O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"_s});
-    QCOMPARE(m_messages->requests[0].icon, MessageIcon::Warning);
+    QCOMPARE(m_messages->messages[0].icon, MessageIcon::Warning);
 }
 
 void TestExport::spreadsheetTypedFromText()
@@ -280,7 +279,7 @@ void TestExport::spreadsheetTypedFromText()
     TF_Print_Form5 window;
     window.exportar_excel(&q, path, 4);   // the last field is left out
 
-    QCOMPARE(m_messages->texts().constLast(), u"Relatório exportado com sucesso"_s);
+    QCOMPARE(m_messages->messageTexts().constLast(), u"Relatório exportado com sucesso"_s);
     XlsxReader x(path);
     QVERIFY2(x.ok(), qPrintable(x.error()));
     QCOMPARE(x.sheetNames().size(), 1);
@@ -325,7 +324,7 @@ void TestExport::pdfPath()
 
     TF_Print_Form5 owner;
     // The export window is modal: fill it in and save from inside its loop.
-    ModalWatch watch([&](QWidget *w) {
+    ModalDriver watch([&](QWidget *w) {
         auto *exportar = qobject_cast<TF_RelatorioExportar *>(w);
         QVERIFY(exportar);
         QCOMPARE(exportar->cxComboFormaExportar->currentText(), u"Excel"_s);
@@ -337,7 +336,7 @@ void TestExport::pdfPath()
 
     QVERIFY(watch.met());
     QCOMPARE(watch.windowClass(), u"TF_RelatorioExportar"_s);
-    QCOMPARE(m_messages->texts(), QStringList{u"Relatório exportado com sucesso"_s});
+    QCOMPARE(m_messages->messageTexts(), QStringList{u"Relatório exportado com sucesso"_s});
     QVERIFY(readAll(m_db->dir() + u'/' + written).startsWith("%PDF"));
     QCOMPARE(QDir(m_db->dir()).entryList({u"estoque*"_s}), QStringList{written});
 }
@@ -350,14 +349,14 @@ void TestExport::pdfOverwriteNoLeavesFile()
     TF_Print_Form5 window;
     window.exportar_pdf(&r.report, path);
     QCOMPARE(readAll(path), QByteArray("anterior"));
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_messages->messageTexts(),
              QStringList{u"O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"_s});
 
-    m_messages->requests.clear();
+    m_messages->messages.clear();
     m_messages->answers = {QMessageBox::Yes};
     window.exportar_pdf(&r.report, path);
     QVERIFY(readAll(path).startsWith("%PDF"));
-    QCOMPARE(m_messages->texts().constLast(), u"Relatório exportado com sucesso"_s);
+    QCOMPARE(m_messages->messageTexts().constLast(), u"Relatório exportado com sucesso"_s);
 }
 
 void TestExport::exportWindowAsksForPath()
@@ -371,9 +370,9 @@ void TestExport::exportWindowAsksForPath()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     window.B_Localiza->click();
-    QCOMPARE(m_messages->texts(),
+    QCOMPARE(m_messages->messageTexts(),
              QStringList{u"Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"_s});
-    QCOMPARE(m_messages->requests[0].icon, MessageIcon::Information);
+    QCOMPARE(m_messages->messages[0].icon, MessageIcon::Information);
     QCOMPARE(window.focusWidget(), window.caminho);
 
     // The save dialog's choice goes into the path; Excel writes it unchanged.

@@ -1,4 +1,4 @@
-#include "PlantFixture.h"
+#include "TestPlant.h"
 
 #include "plugin/GlobalTable.h"
 #include "plugin/Library.h"
@@ -59,7 +59,7 @@ class TestLibrary : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<PlantFixture> m_plant;
+    std::unique_ptr<TestPlant> m_plant;
 
     void writeSession(const QList<QVariantList> &rows)
     {
@@ -71,7 +71,8 @@ class TestLibrary : public QObject
 private slots:
     void initTestCase()
     {
-        m_plant = std::make_unique<PlantFixture>();
+        // Setup statements run on a connection of their own: the code under test has "Data_Base".
+        m_plant = std::make_unique<TestPlant>(TestPlant::Options{.connection = u"Fixture"_s});
         QVERIFY(m_plant->ok());
         m_plant->exec(u"insert into KELDA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) values (:1, :2)"_s,
                       {901, u"Frigorífico Ação"_s});

@@ -1,4 +1,4 @@
-#include "PlantFixture.h"
+#include "TestPlant.h"
 
 #include "dbutil/U_KELDA.h"
 #include "plantdb/PlantDb.h"
@@ -19,7 +19,7 @@ class TestKelda : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<PlantFixture> m_plant;
+    std::unique_ptr<TestPlant> m_plant;
     std::unique_ptr<est03::db::Database> m_database;
 
     void connectDataBase()
@@ -70,7 +70,8 @@ class TestKelda : public QObject
 private slots:
     void initTestCase()
     {
-        m_plant = std::make_unique<PlantFixture>();
+        // Setup statements run on a connection of their own: the code under test has "Data_Base".
+        m_plant = std::make_unique<TestPlant>(TestPlant::Options{.connection = u"Fixture"_s});
         QVERIFY(m_plant->ok());
         const QString insert = u"insert into KELDA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) values (:1, :2)"_s;
         m_plant->exec(insert, {901, u"Frigorífico Ação"_s});

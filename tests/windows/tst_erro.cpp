@@ -1,4 +1,6 @@
-#include "CommonFixture.h"
+#include "MessageRecorder.h"
+#include "ModalDriver.h"
+#include "TestPlant.h"
 
 #include "ui/common/DBGrid.h"
 #include "ui/common/EventGuard.h"
@@ -23,6 +25,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The plant file with the statements it runs kept; not installed: a bare SQLite file that
+// can run none of the host's routines.
+TestPlant::Options tracedPlant(bool installed = true)
+{
+    TestPlant::Options o;
+    o.schema = o.routines = installed;
+    o.traceStatements = true;
+    return o;
+}
+
 // Runs a statement the way a window's handler does: its error goes to the handler.
 void runGuarded(const QString &sql)
 {
@@ -33,7 +45,7 @@ void runGuarded(const QString &sql)
     });
 }
 
-void recordInconsistency(PlantDb &db, const QString &key, const QString &description)
+void recordInconsistency(TestPlant &db, const QString &key, const QString &description)
 {
     db.exec(u"BEGIN KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.INCLUI_INCONSISTENCIA(1, SYSDATE, '"_s + key
             + u"', 'NF', 'DOC-"_s + key + u"', '"_s + description + u"'); END;"_s);
@@ -62,7 +74,7 @@ private slots:
     void failingListStillClears();
 
 private:
-    std::unique_ptr<PlantDb> m_db;
+    std::unique_ptr<TestPlant> m_db;
     std::unique_ptr<TF_Erro> m_erro;
 };
 
@@ -82,7 +94,7 @@ void TestErro::cleanup()
 
 void TestErro::friendlySentenceAndTechnicalText()
 {
-    m_db = std::make_unique<PlantDb>();
+    m_db = std::make_unique<TestPlant>(tracedPlant());
     m_db->exec(u"insert into kelda.mensagem_erro (id_mensagem_erro, texto_erro, mensagem) "
                "values (1, 'ORA-00001', 'Registro já cadastrado. Verifique os dados informados.')"_s);
     const QString raw = u"ORA-00001: restrição exclusiva (KELDA.PK_PRODUTO) violada"_s;
@@ -90,7 +102,7 @@ void TestErro::friendlySentenceAndTechnicalText()
     QString shown;
     QString clipboard;
     bool closedByEnter = false;
-    ModalWatch watch([&](QWidget *w) {
+    ModalDriver watch([&](QWidget *w) {
         QCOMPARE(w, m_erro.get());
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -118,12 +130,12 @@ void TestErro::friendlySentenceAndTechnicalText()
 void TestErro::untranslatableErrorShowsRawText()
 {
     // A bare SQLite file: the translation routine does not exist there.
-    m_db = std::make_unique<PlantDb>(false);
+    m_db = std::make_unique<TestPlant>(tracedPlant(false));
     QVERIFY(m_db->ok());
     const QString raw = u"ORA-01722: número inválido"_s;
 
     QString shown;
-    ModalWatch watch([&](QWidget *) { shown = m_erro->Memo1->toPlainText(); });
+    ModalDriver watch([&](QWidget *) { shown = m_erro->Memo1->toPlainText(); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^error message not translated"_s));
     guarded([&] { throw est03::db::DbError(raw); });
 
@@ -134,7 +146,7 @@ void TestErro::untranslatableErrorShowsRawText()
 
 void TestErro::inconsistenciesListedThenCleared()
 {
-    m_db = std::make_unique<PlantDb>();
+    m_db = std::make_unique<TestPlant>(tracedPlant());
     m_db->exec(u"insert into kelda_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Ação')"_s);
     m_db->exec(u"BEGIN KELDA.PKG_KELDA.SET_EMPRESA(1); END;"_s);
     recordInconsistency(*m_db, u"10"_s, u"Conta contábil sem centro de custo"_s);
@@ -147,7 +159,7 @@ void TestErro::inconsistenciesListedThenCleared()
     QString empresa;
     QString periodo;
     QString page;
-    ModalWatch watch([&](QWidget *w) {
+    ModalDriver watch([&](QWidget *w) {
         auto *janela = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w);
         QVERIFY(janela);
         QCOMPARE(janela->windowTitle(), u"Inconsistências Contábeis"_s);
@@ -184,9 +196,9 @@ void TestErro::inconsistenciesListedThenCleared()
 
 void TestErro::noInconsistenciesShowNothing()
 {
-    m_db = std::make_unique<PlantDb>();
+    m_db = std::make_unique<TestPlant>(tracedPlant());
     m_db->takeTrace();
-    ModalWatch watch;
+    ModalDriver watch;
     m_erro->Translate(nullptr, u"ORA-20500: CTB_ONLINE - falha na contabilização"_s);
 
     QVERIFY(!watch.met());
@@ -199,12 +211,12 @@ void TestErro::noInconsistenciesShowNothing()
 
 void TestErro::failingListStillClears()
 {
-    m_db = std::make_unique<PlantDb>();
+    m_db = std::make_unique<TestPlant>(tracedPlant());
     recordInconsistency(*m_db, u"10"_s, u"Conta contábil sem centro de custo"_s);
     // The window cannot be made: the company name cannot be read.
     QCOMPARE(sqlite3_exec(m_db->handle(), "DROP TABLE KELDA_FIS__EMPRESA", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    ModalWatch watch;
+    ModalDriver watch;
     bool passedOn = false;
     try {
         m_erro->Translate(nullptr, u"ORA-20500: CTB_ONLINE"_s);

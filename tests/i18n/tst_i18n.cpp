@@ -74,35 +74,45 @@ private slots:
 
     void deletedElementsAndTranslatorsAreLeftAlone()
     {
+        QWidget other;
+        auto *survivor = new QLabel(QStringLiteral("Empresa"), &other);
+        auto *kept = new Translator(&other);
+        kept->addCaption(survivor, {QStringLiteral("Empresa"), QStringLiteral("Compañía"), QStringLiteral("Company")});
         auto *window = new QWidget;
         auto *button = new QPushButton(window);
         auto *tr = new Translator(window);
         tr->addCaption(button, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         delete button;
         mainDispatcher().setActiveLanguage(Spanish);   // must not touch the deleted button
+        QCOMPARE(survivor->text(), QStringLiteral("Compañía"));
         delete window;                                 // takes the translator with it
         mainDispatcher().setActiveLanguage(English);
-        QCOMPARE(mainDispatcher().activeLanguage(), int(English));
+        QCOMPARE(survivor->text(), QStringLiteral("Company"));
     }
 
     void languageOutsideOneToThreeSelectsPortuguese_data()
     {
         QTest::addColumn<int>("requested");
-        QTest::addColumn<int>("active");
-        QTest::newRow("1") << 1 << 1;
-        QTest::newRow("2") << 2 << 2;
-        QTest::newRow("3") << 3 << 3;
-        QTest::newRow("0") << 0 << 1;
-        QTest::newRow("4") << 4 << 1;
-        QTest::newRow("-2") << -2 << 1;
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1") << 1 << QStringLiteral("Quebra");
+        QTest::newRow("2") << 2 << QStringLiteral("Quiebre");
+        QTest::newRow("3") << 3 << QStringLiteral("Break");
+        QTest::newRow("0") << 0 << QStringLiteral("Quebra");
+        QTest::newRow("4") << 4 << QStringLiteral("Quebra");
+        QTest::newRow("-2") << -2 << QStringLiteral("Quebra");
     }
     void languageOutsideOneToThreeSelectsPortuguese()
     {
         QFETCH(int, requested);
-        QFETCH(int, active);
+        QFETCH(QString, caption);
+        QWidget window;
+        auto *group = new QGroupBox(QStringLiteral("Quebra"), &window);
+        auto *tr = new Translator(&window);
+        tr->addCaption(group, {QStringLiteral("Quebra"), QStringLiteral("Quiebre"), QStringLiteral("Break")});
         mainDispatcher().setActiveLanguage(English);
+        QCOMPARE(group->title(), QStringLiteral("Break"));
         mainDispatcher().setActiveLanguage(requested);
-        QCOMPARE(mainDispatcher().activeLanguage(), active);
+        QCOMPARE(group->title(), caption);
     }
 
     void localizerKeepsFileOrderOfLanguages()

@@ -1,4 +1,6 @@
-#include "CommonFixture.h"
+#include "MessageRecorder.h"
+#include "ModalDriver.h"
+#include "TestPlant.h"
 
 #include "ui/common/C_Consult_Form5.h"
 #include "ui/common/C_Form5.h"
@@ -29,7 +31,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The species table with rows whose order by code differs from their order by name.
-void fillSpecies(PlantDb &db)
+void fillSpecies(TestPlant &db)
 {
     db.exec(u"insert into kelda_mat.especie (codigo_especie, descricao) values ('A1', 'Venda')"_s);
     db.exec(u"insert into kelda_mat.especie (codigo_especie, descricao) values ('B2', 'Abate')"_s);
@@ -127,13 +129,13 @@ private slots:
     void gridFollowsQueryRecord();
 
 private:
-    std::unique_ptr<PlantDb> m_db;
+    std::unique_ptr<TestPlant> m_db;
     QStringList m_handled;
 };
 
 void TestBaseWindows::init()
 {
-    m_db = std::make_unique<PlantDb>();
+    m_db = std::make_unique<TestPlant>();
     QVERIFY(m_db->ok());
     m_handled.clear();
     setApplicationExceptionHandler([this](std::exception_ptr e) { m_handled << exceptionMessage(e); });
@@ -421,7 +423,7 @@ void TestBaseWindows::previewShowsReportAndReleases()
 
     PrintWindow window;
     QPointer<TF_Preview> seen;
-    ModalWatch watch([&](QWidget *w) { seen = qobject_cast<TF_Preview *>(w); });
+    ModalDriver watch([&](QWidget *w) { seen = qobject_cast<TF_Preview *>(w); });
     window.Preview(&window, &report);
     QVERIFY(watch.met());
     QCOMPARE(watch.windowClass(), u"TF_Preview"_s);
