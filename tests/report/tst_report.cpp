@@ -677,8 +677,11 @@ void TestReport::printGoesToTheReportsDevice()
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
-        if (auto *viewer = dialog->findChild<Viewer *>())
+        if (auto *viewer = dialog->findChild<Viewer *>()) {
+            // The pages after the first are made while the window is up.
+            QTest::qWaitFor([viewer] { return !viewer->producing(); });
             shownPages = viewer->pageCount();
+        }
         static_cast<QDialog *>(dialog)->reject();
     });
     QVERIFY(r.print());
