@@ -206,9 +206,24 @@ private:
         bool visible = false;
         bool done = false;
     };
+    struct Content
+    {
+        QString text;
+        QStringList lines;   // wrapped text
+        bool wrapped = false;
+        BandImage sub;       // sub-report, y from its own top
+        bool suppressed = false;
+        double height = 0;   // printed height before band-dependent adjustments
+    };
 
     // bands
     BandImage renderBand(Band &band, double xOrigin, Pipeline *pipeline);
+    std::vector<Content> measureElements(Band &band, double xOrigin, Pipeline *pipeline);
+    std::vector<Placed> placeElements(Band &band, const std::vector<Content> &content);
+    double stretchedHeight(Band &band, const std::vector<Placed> &placed);
+    void drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
+                      const std::vector<Placed> &placed, double xOrigin);
+    void keepPageCuts(BandImage &img);
     void renderSubReport(SubReport &sub, double xOrigin, BandImage &out);
     QString textOf(const Element &e, Pipeline *pipeline);
     Pipeline *pipelineOf(const DataField &f, Pipeline *fallback) const
@@ -346,28 +361,29 @@ void Generator::emitText(BandImage &img, const TextElement &e, const QString &te
     img.add(std::move(it), flags);
 }
 
+// A band is made in steps: its elements' contents measured, the elements placed (one
+// shifted below another), the band stretched to what it holds, the items drawn, and the
+// places where it may be cut between pages kept.
 BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
 {
     BandImage img;
     img.band = &band;
+    const std::vector<Content> content = measureElements(band, xOrigin, pipeline);
+    const std::vector<Placed> placed = placeElements(band, content);
+    img.height = stretchedHeight(band, placed);
+    drawElements(img, band, content, placed, xOrigin);
+    keepPageCuts(img);
+    return img;
+}
+
+// Content first: texts, wrapped lines and sub-reports, so that heights are known.
+std::vector<Generator::Content> Generator::measureElements(Band &band, double xOrigin, Pipeline *pipeline)
+{
     const auto &elements = band.elements();
     const size_t n = elements.size();
-
-    // Content first: texts, wrapped lines and sub-reports, so that heights are known.
-    struct Content
-    {
-        QString text;
-        QStringList lines;   // wrapped text
-        bool wrapped = false;
-        BandImage sub;       // sub-report, y from its own top
-        bool suppressed = false;
-        double height = 0;   // printed height before band-dependent adjustments
-    };
     std::vector<Content> content(n);
-    std::unordered_map<const Element *, size_t> indexOf;
     for (size_t i = 0; i < n; ++i) {
         Element &e = *elements[i];
-        indexOf[&e] = i;
         Content &c = content[i];
         c.height = e.height();
         if (!e.visible())
@@ -404,8 +420,17 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
             break;
         }
     }
+    return content;
+}
 
-    // Positions: an element shifted relative to another keeps its designed gap below it.
+// Positions: an element shifted relative to another keeps its designed gap below it.
+std::vector<Generator::Placed> Generator::placeElements(Band &band, const std::vector<Content> &content)
+{
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
+    std::unordered_map<const Element *, size_t> indexOf;
+    for (size_t i = 0; i < n; ++i)
+        indexOf[elements[i].get()] = i;
     std::vector<Placed> placed(n);
     std::function<void(size_t, int)> resolve = [&](size_t i, int depth) {
         Placed &p = placed[i];
@@ -426,7 +451,14 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
     };
     for (size_t i = 0; i < n; ++i)
         resolve(i, 0);
+    return placed;
+}
 
+// A stretching band takes the height of what it holds, keeping its designed room below.
+double Generator::stretchedHeight(Band &band, const std::vector<Placed> &placed)
+{
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
     double height = band.height();
     if (band.stretch()) {
         double designBottom = 0;
@@ -443,8 +475,15 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
         const double padding = std::max(0.0, band.height() - designBottom);
         height = any ? bottom + padding : (n ? 0.0 : band.height());
     }
-    img.height = height;
+    return height;
+}
 
+void Generator::drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
+                             const std::vector<Placed> &placed, double xOrigin)
+{
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
+    const double height = img.height;
     // Items in element order (later elements on top).
     for (size_t i = 0; i < n; ++i) {
         if (!placed[i].visible)
@@ -563,15 +602,18 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
         }
         }
     }
+}
 
-    // A cut may not pass through a text, picture or check mark; boxes and rules are cut.
+// A cut may not pass through a text, picture or check mark; boxes and rules are cut.
+void Generator::keepPageCuts(BandImage &img)
+{
     std::sort(img.breaks.begin(), img.breaks.end());
     img.breaks.erase(std::unique(img.breaks.begin(), img.breaks.end(),
                                  [](double a, double b) { return std::fabs(a - b) < kFit; }),
                      img.breaks.end());
     std::vector<double> valid;
     for (double b : img.breaks) {
-        if (b <= kFit || b >= height - kFit)
+        if (b <= kFit || b >= img.height - kFit)
             continue;
         bool ok = true;
         for (const DrawItem &it : img.items) {
@@ -586,7 +628,6 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
             valid.push_back(b);
     }
     img.breaks = std::move(valid);
-    return img;
 }
 
 void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
