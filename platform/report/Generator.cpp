@@ -196,7 +196,13 @@ public:
     void salvage();
     // A run dropped before its end: the pinned row goes, the pages made stay.
     void abandon();
-    RunProgress progress() const { return {m_rows, int(m_doc.entries.size())}; }
+    RunProgress progress() const
+    {
+        RunProgress p;
+        p.rows = m_rows;
+        p.pages = int(m_doc.entries.size());
+        return p;
+    }
 
 private:
     struct Placed
@@ -1013,6 +1019,11 @@ void Generator::finish()
     endPage();
     if (m_pipeline)
         m_pipeline->unpin();
+    if (m_report.onProgress) {
+        RunProgress last = progress();
+        last.finished = true;
+        m_report.onProgress(last);
+    }
     m_doc.end(true);
 }
 

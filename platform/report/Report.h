@@ -26,8 +26,9 @@ enum class DeviceType { Screen, Printer, PdfFile };
 // What a run has done so far.
 struct RunProgress
 {
-    qint64 rows = 0;   // rows of the main pipeline read
-    int pages = 0;     // pages finished
+    qint64 rows = 0;         // rows of the main pipeline read
+    int pages = 0;           // pages finished
+    bool finished = false;   // the last page is made
 };
 
 struct PageSetup
@@ -92,7 +93,8 @@ public:
     // The print date and time of system variables; the workstation clock when empty.
     std::function<QDateTime()> clock;
     // Called after each row of the main pipeline while pages are made, whatever the
-    // device; what it throws stops the run as a handler's error does.
+    // device, and once more when the last page is made; what it throws stops the run as
+    // a handler's error does.
     std::function<void(const RunProgress &)> onProgress;
 
     // Output.

@@ -359,6 +359,10 @@ public:
 
     void operator()(const est03::report::RunProgress &p)
     {
+        if (p.finished) {
+            m_caixa.reset();   // the pages are made: the printer dialog comes next
+            return;
+        }
         const qint64 agora = m_relogio.elapsed();
         if (m_ultimo >= 0 && agora - m_ultimo < 100)
             return;   // the box is brought up to date ten times a second

@@ -792,6 +792,28 @@ private slots:
         w->setAtrasoProgresso(1000 * 60);
         w->B_Imprime->click();
         QVERIFY(QFileInfo(pdf).size() > 0);
+
+        // On the printer, the box goes once the pages are made, before the printer dialog.
+        w->setAtrasoProgresso(0);
+        w->setArquivoPdf(QString());
+        bool caixaVista = false, caixaNoDialogo = true, dialogo = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            caixaVista = caixaVista || w->findChild<QProgressDialog *>() != nullptr;
+            if (auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                dialogo = true;
+                caixaNoDialogo = w->findChild<QProgressDialog *>() != nullptr;
+                d->reject();
+            }
+        });
+        vigia.start();
+        w->B_Imprime->click();
+        vigia.stop();
+        QVERIFY(caixaVista);
+        QVERIFY(dialogo);
+        QVERIFY(!caixaNoDialogo);
+        w->setAtrasoProgresso(1000);
     }
 };
 

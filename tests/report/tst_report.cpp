@@ -679,8 +679,8 @@ void TestReport::printGoesToTheReportsDevice()
             return;
         if (auto *viewer = dialog->findChild<Viewer *>()) {
             // The pages after the first are made while the window is up.
-            QTest::qWaitFor([viewer] { return !viewer->producing(); });
-            shownPages = viewer->pageCount();
+            if (QTest::qWaitFor([viewer] { return !viewer->producing(); }))
+                shownPages = viewer->pageCount();
         }
         static_cast<QDialog *>(dialog)->reject();
     });
