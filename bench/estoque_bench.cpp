@@ -2,8 +2,11 @@
 // against the bare SQL of the same run: the main query read to the end, plus, in the
 // analytic forms, each row's tag-list queries read to the end. Prints times, pages, pages
 // per second and peak memory for the synthetic, analytic and grouped analytic forms.
+// First, for each form, the time from "Visualiza" to page 1 on screen in the preview,
+// against the main query alone (opened to its first row, and read to its end).
 //
 //   bench_estoque [--labels N] [--db FILE] [--forms synthetic,analytic,grouped] [--break N]
+//                 [--first-page-only 1]
 //
 // The demo database is made by a child process when the file does not exist yet.
 
@@ -19,6 +22,10 @@
 #include "plantdb/PlantDb.h"
 #include "ui/common/MessageBox.h"
 #include "ui/common/RadioGroup.h"
+#include "ui/common/SpeedButton.h"
+#include "ui/common/U_Preview.h"
+#include "platform/report/Document.h"
+#include "platform/report/Viewer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +35,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -64,6 +72,70 @@ qint64 readAll(est03::db::Query &q)
     return n;
 }
 
+// Sets the window up for one form of the break over every warehouse.
+void setUp(TF_REstoqueGeral &w, int quebra, const QString &form)
+{
+    w.setAttribute(Qt::WA_DontShowOnScreen, true);
+    w.show();
+    w.cmbQuebra->setCurrentIndex(quebra);
+    if (quebra == 11) {   // the slaughter classification runs on "Tendal" alone
+        w.chkDesossa->setChecked(false);
+        w.chkMiudos->setChecked(false);
+        w.chkSubProduto->setChecked(false);
+    }
+    w.Edt_Almoxarifado->setText(u"0"_s);
+    w.Edt_AlmoxarifadoExit();
+    w.rgTipoRelatorio->setItemIndex(form == u"synthetic" ? 1 : 0);
+    w.chkAgruparEnderecadas->setChecked(form == u"grouped");
+}
+
+// "Visualiza" until page 1 is on screen; the preview is closed at once, which stops the
+// rest of the pages. Then the main query alone, with the same parameters.
+void firstPage(int quebra, const QString &form, bool print = true)
+{
+    TF_REstoqueGeral w;
+    setUp(w, quebra, form);
+    QElapsedTimer t;
+    qint64 shownMs = -1;
+    int pagesMade = 0;
+    bool complete = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *preview = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
+        if (!preview || preview->ppViewer1->absolutePageNo() != 1)
+            return;
+        shownMs = t.elapsed();
+        pagesMade = preview->ppViewer1->pageCount();
+        complete = preview->ppViewer1->document()->complete();
+        poll.stop();
+        preview->close();
+    });
+    poll.start();
+    t.start();
+    w.Imprime_Visualiza(w.B_Visualiza);
+    poll.stop();
+
+    const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+    est03::db::Query &main = w.relatorio().consultaPrincipal(q);
+    main.close();
+    t.restart();
+    main.open();
+    const double openS = t.elapsed() / 1000.0;
+    qint64 rows = 0;
+    for (; !main.eof(); main.next())
+        ++rows;
+    const double allS = t.elapsed() / 1000.0;
+    main.close();
+    if (!print)
+        return;
+    std::printf("%-9s first page in the preview %6.2f s (%d pages made then%s) | main query alone: first row "
+                "%6.2f s, all %lld rows %6.2f s | ratio %.2f to the whole query\n",
+                qPrintable(form), shownMs / 1000.0, pagesMade, complete ? ", report complete" : "", openS, rows,
+                allS, shownMs / 1000.0 / allS);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,6 +147,7 @@ int main(int argc, char **argv)
     int quebra = 1;
     QString dbPath;
     QStringList forms{u"synthetic"_s, u"analytic"_s, u"grouped"_s};
+    bool firstPageOnly = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray opt = argv[i];
         if (opt == "--labels")
@@ -85,6 +158,8 @@ int main(int argc, char **argv)
             forms = QString::fromLocal8Bit(argv[i + 1]).split(u',');
         else if (opt == "--break")
             quebra = QByteArray(argv[i + 1]).toInt();
+        else if (opt == "--first-page-only")
+            firstPageOnly = QByteArray(argv[i + 1]) != "0";
     }
     QTemporaryDir tmp;
     if (dbPath.isEmpty())
@@ -116,20 +191,16 @@ int main(int argc, char **argv)
         est03::db::Database db;
         db.setDatabaseName(u"Data_Base"_s);
         db.adoptHandle(raw);
+        // Once to bring the plant file into the cache, as for the report runs below.
+        if (!forms.isEmpty())
+            firstPage(quebra, forms.first(), false);
+        for (const QString &form : forms)
+            firstPage(quebra, form);
+        if (firstPageOnly)
+            forms.clear();
         for (const QString &form : forms) {
             TF_REstoqueGeral w;
-            w.setAttribute(Qt::WA_DontShowOnScreen, true);
-            w.show();
-            w.cmbQuebra->setCurrentIndex(quebra);
-            if (quebra == 11) {   // the slaughter classification runs on "Tendal" alone
-                w.chkDesossa->setChecked(false);
-                w.chkMiudos->setChecked(false);
-                w.chkSubProduto->setChecked(false);
-            }
-            w.Edt_Almoxarifado->setText(u"0"_s);
-            w.Edt_AlmoxarifadoExit();
-            w.rgTipoRelatorio->setItemIndex(form == u"synthetic" ? 1 : 0);
-            w.chkAgruparEnderecadas->setChecked(form == u"grouped");
+            setUp(w, quebra, form);
             const QString pdf = tmp.filePath(form + u".pdf"_s);
             w.setArquivoPdf(pdf);
 

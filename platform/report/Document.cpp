@@ -1,5 +1,6 @@
 #include "platform/report/Document.h"
 
+#include "platform/report/Document_p.h"
 #include "platform/report/Generator.h"
 
 #include <QCryptographicHash>
@@ -194,6 +195,14 @@ void Document::Private::addPage(const Page &page)
     entries.push_back(std::move(e));
 }
 
+void Document::Private::end(bool reachedEnd)
+{
+    complete = reachedEnd;
+    ended = true;
+    // Pages decoded so far show the page count as still unknown.
+    cache.clear();
+}
+
 std::shared_ptr<const Page> Document::Private::load(int index) const
 {
     for (const auto &c : cache) {
@@ -219,7 +228,7 @@ std::shared_ptr<const Page> Document::Private::load(int index) const
     page->size = QSizeF(w, h);
     page->resources = resources;
     page->items.reserve(count);
-    const QString total = QString::number(entries.size());
+    const QString total = ended ? QString::number(entries.size()) : QString(kPageCountPending);
     for (quint32 i = 0; i < count; ++i) {
         DrawItem it = readItem(in);
         if (it.kind == ItemKind::Text && it.text.contains(kPageCountMark))
@@ -252,6 +261,11 @@ int Document::pageCount() const
 bool Document::complete() const
 {
     return d->complete;
+}
+
+bool Document::ended() const
+{
+    return d->ended;
 }
 
 std::shared_ptr<const Page> Document::page(int index) const

@@ -86,6 +86,9 @@ public:
     // True when the generation reached its end; false when an error stopped it, in which
     // case the pages made until then are kept.
     bool complete() const;
+    // True once no more pages will come: the run reached its end, failed or was stopped.
+    // Until then pages show the page count as not yet known.
+    bool ended() const;
 
     // Page index is 0-based. Page counts and other values known only at the end are
     // filled in.

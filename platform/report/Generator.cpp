@@ -1,5 +1,7 @@
 #include "platform/report/Generator.h"
 
+#include "platform/report/Document_p.h"
+
 #include "platform/report/Format.h"
 #include "platform/report/Pipeline.h"
 #include "platform/report/Report.h"
@@ -16,6 +18,18 @@
 #include <unordered_map>
 
 namespace est03::report {
+
+namespace {
+
+// Tolerances, in millimetres. Positions are sums of many small heights: a band that
+// fits to within kFit fits, and cuts closer than kFit are one cut.
+constexpr double kFit = 1e-6;
+// An item crosses a cut only when it reaches past it by more than this.
+constexpr double kCrossing = 1e-4;
+// A text is clipped only when wider than its frame by more than this.
+constexpr double kClipSlack = 0.01;
+
+} // namespace
 
 // ---- text measurement ----
 
@@ -88,15 +102,15 @@ const QStringList &TextMeasurer::wrap(const QString &text, std::uint16_t font, d
                 ++j;
             const QString word = para.mid(i, j - i);
             const QString candidate = line + word;
-            if (line.isEmpty() || width(candidate.trimmed(), font) <= widthMm + 1e-6) {
+            if (line.isEmpty() || width(candidate.trimmed(), font) <= widthMm + kFit) {
                 line = candidate;
             } else {
                 lines << line.trimmed();
                 line = word;
             }
-            while (width(line.trimmed(), font) > widthMm + 1e-6 && line.trimmed().size() > 1) {
+            while (width(line.trimmed(), font) > widthMm + kFit && line.trimmed().size() > 1) {
                 int k = 1;
-                while (k < line.size() && width(line.left(k + 1), font) <= widthMm + 1e-6)
+                while (k < line.size() && width(line.left(k + 1), font) <= widthMm + kFit)
                     ++k;
                 lines << line.left(k);
                 line = line.mid(k);
@@ -173,7 +187,22 @@ public:
     Generator(Report &report, Document &doc)
         : m_report(report), m_doc(*doc.d_func()), m_measure(*m_doc.resources) {}
 
-    void run();
+    // The run in steps: start, one row of the main pipeline per record() while it has
+    // rows, then finish. After an error, salvage() closes the page being filled.
+    void start();
+    bool atEnd() const { return !m_pipeline || m_pipeline->eof(); }
+    void record();
+    void finish();
+    void salvage();
+    // A run dropped before its end: the pinned row goes, the pages made stay.
+    void abandon();
+    RunProgress progress() const
+    {
+        RunProgress p;
+        p.rows = m_rows;
+        p.pages = int(m_doc.entries.size());
+        return p;
+    }
 
 private:
     struct Placed
@@ -183,9 +212,24 @@ private:
         bool visible = false;
         bool done = false;
     };
+    struct Content
+    {
+        QString text;
+        QStringList lines;   // wrapped text
+        bool wrapped = false;
+        BandImage sub;       // sub-report, y from its own top
+        bool suppressed = false;
+        double height = 0;   // printed height before band-dependent adjustments
+    };
 
     // bands
     BandImage renderBand(Band &band, double xOrigin, Pipeline *pipeline);
+    std::vector<Content> measureElements(Band &band, double xOrigin, Pipeline *pipeline);
+    std::vector<Placed> placeElements(Band &band, const std::vector<Content> &content);
+    double stretchedHeight(Band &band, const std::vector<Placed> &placed);
+    void drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
+                      const std::vector<Placed> &placed, double xOrigin);
+    void keepPageCuts(BandImage &img);
     void renderSubReport(SubReport &sub, double xOrigin, BandImage &out);
     QString textOf(const Element &e, Pipeline *pipeline);
     Pipeline *pipelineOf(const DataField &f, Pipeline *fallback) const
@@ -244,6 +288,16 @@ private:
     // Keep-together: bands of the group being held back, and which group holds them.
     const Group *m_keeping = nullptr;
     std::vector<BandImage> m_kept;
+
+    // The run over the main pipeline.
+    void printBand(Band &band);
+    void printFooters(size_t downTo);
+    Pipeline *m_pipeline = nullptr;
+    std::vector<Total *> m_totals;
+    std::vector<QString> m_keys, m_prevKeys;
+    RowSnapshot m_prevRow;
+    bool m_firstRow = true;
+    qint64 m_rows = 0;
 };
 
 QString Generator::textOf(const Element &e, Pipeline *pipeline)
@@ -305,7 +359,7 @@ void Generator::emitText(BandImage &img, const TextElement &e, const QString &te
     it.flags = a & Qt::AlignRight ? DrawItem::AlignRight : a & Qt::AlignHCenter ? DrawItem::AlignCenter : DrawItem::AlignLeft;
     // Page marks stand for a few digits; the paint path aligns the final text.
     if (!text.contains(kPageNumberMark) && !text.contains(kPageCountMark)
-        && m_measure.width(text, it.font) > frame.width() + 0.01)
+        && m_measure.width(text, it.font) > frame.width() + kClipSlack)
         it.flags |= DrawItem::Clip;
     it.text = text;
     if (text.contains(kPageNumberMark))
@@ -313,28 +367,29 @@ void Generator::emitText(BandImage &img, const TextElement &e, const QString &te
     img.add(std::move(it), flags);
 }
 
+// A band is made in steps: its elements' contents measured, the elements placed (one
+// shifted below another), the band stretched to what it holds, the items drawn, and the
+// places where it may be cut between pages kept.
 BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
 {
     BandImage img;
     img.band = &band;
+    const std::vector<Content> content = measureElements(band, xOrigin, pipeline);
+    const std::vector<Placed> placed = placeElements(band, content);
+    img.height = stretchedHeight(band, placed);
+    drawElements(img, band, content, placed, xOrigin);
+    keepPageCuts(img);
+    return img;
+}
+
+// Content first: texts, wrapped lines and sub-reports, so that heights are known.
+std::vector<Generator::Content> Generator::measureElements(Band &band, double xOrigin, Pipeline *pipeline)
+{
     const auto &elements = band.elements();
     const size_t n = elements.size();
-
-    // Content first: texts, wrapped lines and sub-reports, so that heights are known.
-    struct Content
-    {
-        QString text;
-        QStringList lines;   // wrapped text
-        bool wrapped = false;
-        BandImage sub;       // sub-report, y from its own top
-        bool suppressed = false;
-        double height = 0;   // printed height before band-dependent adjustments
-    };
     std::vector<Content> content(n);
-    std::unordered_map<const Element *, size_t> indexOf;
     for (size_t i = 0; i < n; ++i) {
         Element &e = *elements[i];
-        indexOf[&e] = i;
         Content &c = content[i];
         c.height = e.height();
         if (!e.visible())
@@ -371,8 +426,17 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
             break;
         }
     }
+    return content;
+}
 
-    // Positions: an element shifted relative to another keeps its designed gap below it.
+// Positions: an element shifted relative to another keeps its designed gap below it.
+std::vector<Generator::Placed> Generator::placeElements(Band &band, const std::vector<Content> &content)
+{
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
+    std::unordered_map<const Element *, size_t> indexOf;
+    for (size_t i = 0; i < n; ++i)
+        indexOf[elements[i].get()] = i;
     std::vector<Placed> placed(n);
     std::function<void(size_t, int)> resolve = [&](size_t i, int depth) {
         Placed &p = placed[i];
@@ -393,7 +457,14 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
     };
     for (size_t i = 0; i < n; ++i)
         resolve(i, 0);
+    return placed;
+}
 
+// A stretching band takes the height of what it holds, keeping its designed room below.
+double Generator::stretchedHeight(Band &band, const std::vector<Placed> &placed)
+{
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
     double height = band.height();
     if (band.stretch()) {
         double designBottom = 0;
@@ -410,8 +481,15 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
         const double padding = std::max(0.0, band.height() - designBottom);
         height = any ? bottom + padding : (n ? 0.0 : band.height());
     }
-    img.height = height;
+    return height;
+}
 
+void Generator::drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
+                             const std::vector<Placed> &placed, double xOrigin)
+{
+    const auto &elements = band.elements();
+    const size_t n = elements.size();
+    const double height = img.height;
     // Items in element order (later elements on top).
     for (size_t i = 0; i < n; ++i) {
         if (!placed[i].visible)
@@ -530,21 +608,24 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
         }
         }
     }
+}
 
-    // A cut may not pass through a text, picture or check mark; boxes and rules are cut.
+// A cut may not pass through a text, picture or check mark; boxes and rules are cut.
+void Generator::keepPageCuts(BandImage &img)
+{
     std::sort(img.breaks.begin(), img.breaks.end());
     img.breaks.erase(std::unique(img.breaks.begin(), img.breaks.end(),
-                                 [](double a, double b) { return std::fabs(a - b) < 1e-6; }),
+                                 [](double a, double b) { return std::fabs(a - b) < kFit; }),
                      img.breaks.end());
     std::vector<double> valid;
     for (double b : img.breaks) {
-        if (b <= 1e-6 || b >= height - 1e-6)
+        if (b <= kFit || b >= img.height - kFit)
             continue;
         bool ok = true;
         for (const DrawItem &it : img.items) {
             if (cuttable(it))
                 continue;
-            if (itemTop(it) < b - 1e-4 && itemBottom(it) > b + 1e-4) {
+            if (itemTop(it) < b - kCrossing && itemBottom(it) > b + kCrossing) {
                 ok = false;
                 break;
             }
@@ -553,7 +634,6 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
             valid.push_back(b);
     }
     img.breaks = std::move(valid);
-    return img;
 }
 
 void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
@@ -709,8 +789,8 @@ void Generator::put(const BandImage &img, double cutFrom, double cutTo)
         if (!whole) {
             const double t = itemTop(it), b = itemBottom(it);
             if (cuttable(it)) {
-                if (b <= cutFrom + 1e-6 || t >= cutTo - 1e-6) {
-                    if (!(t == b && t >= cutFrom - 1e-6 && t < cutTo - 1e-6))
+                if (b <= cutFrom + kFit || t >= cutTo - kFit) {
+                    if (!(t == b && t >= cutFrom - kFit && t < cutTo - kFit))
                         continue;
                 }
                 if (it.kind == ItemKind::Box) {
@@ -724,7 +804,7 @@ void Generator::put(const BandImage &img, double cutFrom, double cutTo)
                     z.setY(std::clamp(z.y(), cutFrom, cutTo));
                     it.rect = QRectF(a, z);
                 }
-            } else if (t < cutFrom - 1e-4 || t >= cutTo - 1e-4) {
+            } else if (t < cutFrom - kCrossing || t >= cutTo - kCrossing) {
                 continue;
             }
         }
@@ -742,7 +822,7 @@ void Generator::place(BandImage img)
     double from = 0;
     while (true) {
         const double rest = img.height - from;
-        if (m_y + rest <= m_bodyBottom + 1e-6) {
+        if (m_y + rest <= m_bodyBottom + kFit) {
             put(img, from, img.height);
             m_y += rest;
             ++m_bodyBandsOnPage;
@@ -751,9 +831,9 @@ void Generator::place(BandImage img)
         // The largest allowed cut that fits in the room left.
         double cut = -1;
         for (double b : img.breaks) {
-            if (b <= from + 1e-6)
+            if (b <= from + kFit)
                 continue;
-            if (m_y + (b - from) <= m_bodyBottom + 1e-6)
+            if (m_y + (b - from) <= m_bodyBottom + kFit)
                 cut = b;
             else
                 break;
@@ -761,7 +841,7 @@ void Generator::place(BandImage img)
         if (cut < 0 && atTopOfPage()) {
             // Taller than an empty page without a cut that fits: take the first cut, or all.
             for (double b : img.breaks) {
-                if (b > from + 1e-6) {
+                if (b > from + kFit) {
                     cut = b;
                     break;
                 }
@@ -801,8 +881,8 @@ void Generator::flushKeptGroup()
     double total = 0;
     for (const BandImage &b : kept)
         total += b.height;
-    const bool fitsHere = m_y + total <= m_bodyBottom + 1e-6;
-    const bool fitsEmptyPage = total <= m_bodyBottom - m_bodyTop + 1e-6;
+    const bool fitsHere = m_y + total <= m_bodyBottom + kFit;
+    const bool fitsEmptyPage = total <= m_bodyBottom - m_bodyTop + kFit;
     if (!fitsHere && fitsEmptyPage && !atTopOfPage()) {
         endPage();
         startPage();
@@ -811,146 +891,241 @@ void Generator::flushKeptGroup()
         place(std::move(b));
 }
 
-void Generator::run()
+void Generator::start()
 {
     m_doc.documentName = m_report.pageSetup().documentName;
     m_printTime = m_report.clock ? m_report.clock() : datetime::localNow();
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
 
-    Pipeline *pipeline = m_report.pipeline();
-    if (pipeline) {
-        pipeline->unpin();
-        if (!pipeline->active())
-            pipeline->open();
-        pipeline->first();
+    m_pipeline = m_report.pipeline();
+    if (m_pipeline) {
+        m_pipeline->unpin();
+        if (!m_pipeline->active())
+            m_pipeline->open();
+        m_pipeline->first();
     }
 
     // Totals of the report's own bands.
-    std::vector<Total *> totals;
+    m_totals.clear();
     for (Band *b : m_report.bands()) {
         for (const auto &e : b->elements()) {
             if (e->kind() == ElementKind::Total)
-                totals.push_back(static_cast<Total *>(e.get()));
+                m_totals.push_back(static_cast<Total *>(e.get()));
         }
     }
-    for (Total *t : totals)
+    for (Total *t : m_totals)
         t->reset();
 
-    const auto &groups = m_report.groups();
-    const size_t ng = groups.size();
-    std::vector<QString> keys(ng), prevKeys(ng);
-    RowSnapshot prevRow;
-    bool firstRow = true;
-
-    auto printBand = [&](Band &band) {
-        if (!band.visible())
-            return;
-        runHandler(band);
-        if (!band.visible())
-            return;
-        emitBand(renderBand(band, m_left, pipeline));
-    };
-    auto printFooters = [&](size_t downTo) {
-        for (size_t gi = ng; gi-- > downTo;) {
-            Group &g = *groups[gi];
-            printBand(g.footer());
-            for (Total *t : totals) {
-                if (t->resetGroup() == &g)
-                    t->reset();
-            }
-            if (m_keeping == &g)
-                flushKeptGroup();
-        }
-    };
+    const size_t ng = m_report.groups().size();
+    m_keys.assign(ng, QString());
+    m_prevKeys.assign(ng, QString());
+    m_prevRow = RowSnapshot();
+    m_firstRow = true;
+    m_rows = 0;
 
     startPage();
-    try {
-        while (pipeline && !pipeline->eof()) {
-            for (size_t gi = 0; gi < ng; ++gi)
-                keys[gi] = groupKey(*groups[gi]);
-            size_t level = ng;
-            if (firstRow) {
-                level = 0;
-            } else {
-                for (size_t gi = 0; gi < ng; ++gi) {
-                    if (keys[gi] != prevKeys[gi]) {
-                        level = gi;
-                        break;
-                    }
-                }
-            }
-            if (!firstRow && level < ng) {
-                pipeline->pin(prevRow);
-                printFooters(level);
-                pipeline->unpin();
-            }
-            if (level < ng) {
-                // A new group shows its values again (from the field's own group outward).
-                for (auto it = m_lastText.begin(); it != m_lastText.end();) {
-                    const Group *g = static_cast<const DataField *>(it->first)->suppressionGroup();
-                    size_t gi = 0;
-                    while (g && gi < ng && groups[gi].get() != g)
-                        ++gi;
-                    if (!g || gi >= ng || gi >= level)
-                        it = m_lastText.erase(it);
-                    else
-                        ++it;
-                }
-                for (size_t gi = level; gi < ng; ++gi) {
-                    Group &g = *groups[gi];
-                    if (g.keepTogether() && !m_keeping)
-                        m_keeping = &g;
-                    printBand(g.header());
-                }
-            }
-            for (Total *t : totals)
-                t->accumulate(t->dataField().isEmpty() ? 0.0 : pipeline->value(t->dataField()).toDouble());
-            printBand(m_report.detail());
+}
 
-            prevRow = pipeline->snapshot();
-            prevKeys = keys;
-            firstRow = false;
-            pipeline->next();
+void Generator::printBand(Band &band)
+{
+    if (!band.visible())
+        return;
+    runHandler(band);
+    if (!band.visible())
+        return;
+    emitBand(renderBand(band, m_left, m_pipeline));
+}
+
+void Generator::printFooters(size_t downTo)
+{
+    const auto &groups = m_report.groups();
+    for (size_t gi = groups.size(); gi-- > downTo;) {
+        Group &g = *groups[gi];
+        printBand(g.footer());
+        for (Total *t : m_totals) {
+            if (t->resetGroup() == &g)
+                t->reset();
         }
-        if (pipeline && !firstRow)
-            pipeline->pin(prevRow);
-        if (!firstRow)
-            printFooters(0);
-        if (m_keeping)
+        if (m_keeping == &g)
             flushKeptGroup();
-        // The summary and the last page footer print the values of the last row.
-        printBand(m_report.summary());
-        endPage();
-        if (pipeline)
-            pipeline->unpin();
-        m_doc.complete = true;
-    } catch (...) {
-        // Keep what was made: the page being filled is closed as it stands.
-        if (pipeline)
-            pipeline->unpin();
-        try {
-            if (m_keeping) {
-                for (BandImage &b : m_kept)
-                    place(std::move(b));
-                m_kept.clear();
-                m_keeping = nullptr;
-            }
-            if (m_pageOpen) {
-                m_doc.addPage(m_page);
-                m_pageOpen = false;
-            }
-        } catch (...) {
-        }
-        throw;
     }
+}
+
+void Generator::record()
+{
+    const auto &groups = m_report.groups();
+    const size_t ng = groups.size();
+    for (size_t gi = 0; gi < ng; ++gi)
+        m_keys[gi] = groupKey(*groups[gi]);
+    size_t level = ng;
+    if (m_firstRow) {
+        level = 0;
+    } else {
+        for (size_t gi = 0; gi < ng; ++gi) {
+            if (m_keys[gi] != m_prevKeys[gi]) {
+                level = gi;
+                break;
+            }
+        }
+    }
+    if (!m_firstRow && level < ng) {
+        m_pipeline->pin(m_prevRow);
+        printFooters(level);
+        m_pipeline->unpin();
+    }
+    if (level < ng) {
+        // A new group shows its values again (from the field's own group outward).
+        for (auto it = m_lastText.begin(); it != m_lastText.end();) {
+            const Group *g = static_cast<const DataField *>(it->first)->suppressionGroup();
+            size_t gi = 0;
+            while (g && gi < ng && groups[gi].get() != g)
+                ++gi;
+            if (!g || gi >= ng || gi >= level)
+                it = m_lastText.erase(it);
+            else
+                ++it;
+        }
+        for (size_t gi = level; gi < ng; ++gi) {
+            Group &g = *groups[gi];
+            if (g.keepTogether() && !m_keeping)
+                m_keeping = &g;
+            printBand(g.header());
+        }
+    }
+    for (Total *t : m_totals)
+        t->accumulate(t->dataField().isEmpty() ? 0.0 : m_pipeline->value(t->dataField()).toDouble());
+    printBand(m_report.detail());
+
+    m_prevRow = m_pipeline->snapshot();
+    m_prevKeys = m_keys;
+    m_firstRow = false;
+    m_pipeline->next();
+    ++m_rows;
+    if (m_report.onProgress)
+        m_report.onProgress(progress());
+}
+
+void Generator::finish()
+{
+    if (m_pipeline && !m_firstRow)
+        m_pipeline->pin(m_prevRow);
+    if (!m_firstRow)
+        printFooters(0);
+    if (m_keeping)
+        flushKeptGroup();
+    // The summary and the last page footer print the values of the last row.
+    printBand(m_report.summary());
+    endPage();
+    if (m_pipeline)
+        m_pipeline->unpin();
+    if (m_report.onProgress) {
+        RunProgress last = progress();
+        last.finished = true;
+        m_report.onProgress(last);
+    }
+    m_doc.end(true);
+}
+
+void Generator::salvage()
+{
+    // Keep what was made: the page being filled is closed as it stands.
+    if (m_pipeline)
+        m_pipeline->unpin();
+    try {
+        if (m_keeping) {
+            for (BandImage &b : m_kept)
+                place(std::move(b));
+            m_kept.clear();
+            m_keeping = nullptr;
+        }
+        if (m_pageOpen) {
+            m_doc.addPage(m_page);
+            m_pageOpen = false;
+        }
+    } catch (...) {
+    }
+    m_doc.end(false);
+}
+
+void Generator::abandon()
+{
+    if (m_pipeline)
+        m_pipeline->unpin();
+    m_doc.end(false);
 }
 
 } // namespace
 
+struct PageRun::Impl
+{
+    Impl(Report &report, Document &doc) : generator(report, doc) {}
+    Generator generator;
+    enum class Stage { Start, Rows, Finished } stage = Stage::Start;
+};
+
+PageRun::PageRun(Report &report, Document &doc) : d(std::make_unique<Impl>(report, doc)) {}
+
+PageRun::~PageRun()
+{
+    if (d->stage == Impl::Stage::Rows)
+        d->generator.abandon();
+}
+
+bool PageRun::finished() const
+{
+    return d->stage == Impl::Stage::Finished;
+}
+
+RunProgress PageRun::progress() const
+{
+    return d->generator.progress();
+}
+
+bool PageRun::step()
+{
+    Generator &g = d->generator;
+    switch (d->stage) {
+    case Impl::Stage::Start:
+        try {
+            g.start();
+        } catch (...) {
+            // Nothing to keep before the first page is open.
+            d->stage = Impl::Stage::Finished;
+            g.abandon();
+            throw;
+        }
+        d->stage = Impl::Stage::Rows;
+        return false;
+    case Impl::Stage::Rows:
+        try {
+            if (!g.atEnd()) {
+                g.record();
+                return false;
+            }
+            g.finish();
+        } catch (...) {
+            d->stage = Impl::Stage::Finished;
+            g.salvage();
+            throw;
+        }
+        d->stage = Impl::Stage::Finished;
+        return true;
+    case Impl::Stage::Finished:
+        break;
+    }
+    return true;
+}
+
+void PageRun::runToEnd()
+{
+    while (!step()) {
+    }
+}
+
 void generate(Report &report, Document &doc)
 {
-    Generator(report, doc).run();
+    PageRun(report, doc).runToEnd();
 }
 
 } // namespace est03::report

@@ -4,58 +4,29 @@
 // engine; layouts call Report::produce.
 
 #include "platform/report/Document.h"
+#include "platform/report/Report.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
 
 namespace est03::report {
 
-class Report;
-
 // Placeholders of values known only later: the page number (known when the band is
 // placed) and the page count (known when the pass ends).
 inline constexpr QChar kPageNumberMark = QChar(0xE000);
 inline constexpr QChar kPageCountMark = QChar(0xE001);
+// What a page shows for the page count while later pages are still being made.
+inline constexpr QChar kPageCountPending = QChar(0x2026);
 
 // The engine measures text at a fixed resolution with hinting off, so that widths do not
 // depend on the device that will show the page.
 inline constexpr double kLayoutDpi = 600.0;
 inline constexpr double kMmPerLayoutUnit = 25.4 / kLayoutDpi;
-
-struct Document::Private
-{
-    QString documentName;
-    std::shared_ptr<PageResources> resources = std::make_shared<PageResources>();
-    QHash<qint64, std::uint32_t> imageByCacheKey;
-    QHash<QByteArray, std::uint32_t> imageByContent;
-
-    struct Entry
-    {
-        qint64 fileOffset = -1;   // in the spill file, or -1
-        qint32 size = 0;
-        QByteArray data;          // when held in memory
-    };
-    std::vector<Entry> entries;
-    std::unique_ptr<QTemporaryFile> spill;
-    qint64 memoryBound = 0;
-    qint64 memoryBytes = 0;
-    int spilled = 0;
-    bool complete = false;
-
-    // Pages decoded lately (the viewer asks for the same few pages again and again).
-    mutable std::vector<std::pair<int, std::shared_ptr<const Page>>> cache;
-
-    std::uint16_t fontIndex(const FontSpec &font);
-    std::uint32_t imageIndex(const QImage &image);
-    void addPage(const Page &page);
-    std::shared_ptr<const Page> load(int index) const;
-};
 
 // Cached text measurements, by text and font (and width for wrapped text).
 class TextMeasurer
@@ -84,6 +55,30 @@ private:
     };
     friend size_t qHash(const WrapKey &k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.width); }
     QHash<WrapKey, QStringList> m_wraps;
+};
+
+// One pass over the report's pipeline into a document, made in steps so that a caller
+// can show the first pages while the rest are made: the start, one row of the main
+// pipeline (group footers and headers, detail) at a time, then the end. What a handler
+// or a pipeline throws leaves step() after the page being filled is closed as it stands;
+// the run is then over. A run dropped before its end leaves the pages made until then.
+class PageRun
+{
+public:
+    PageRun(Report &report, Document &doc);
+    ~PageRun();
+    PageRun(const PageRun &) = delete;
+    PageRun &operator=(const PageRun &) = delete;
+
+    // Makes the next step; true when the run is over.
+    bool step();
+    bool finished() const;
+    void runToEnd();
+    RunProgress progress() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 void generate(Report &report, Document &doc);

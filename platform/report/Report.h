@@ -23,6 +23,14 @@ enum class Paper { A4, Letter, Custom };
 enum class Orientation { Portrait, Landscape };
 enum class DeviceType { Screen, Printer, PdfFile };
 
+// What a run has done so far.
+struct RunProgress
+{
+    qint64 rows = 0;         // rows of the main pipeline read
+    int pages = 0;           // pages finished
+    bool finished = false;   // the last page is made
+};
+
 struct PageSetup
 {
     Paper paper = Paper::A4;
@@ -84,6 +92,10 @@ public:
     std::function<void(Report &)> beforePrint;
     // The print date and time of system variables; the workstation clock when empty.
     std::function<QDateTime()> clock;
+    // Called after each row of the main pipeline while pages are made, whatever the
+    // device, and once more when the last page is made; what it throws stops the run as
+    // a handler's error does.
+    std::function<void(const RunProgress &)> onProgress;
 
     // Output.
     DeviceType deviceType() const { return m_deviceType; }

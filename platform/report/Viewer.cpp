@@ -4,17 +4,27 @@
 #include "platform/report/Generator.h"
 #include "platform/report/Report.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace est03::report {
+
+namespace {
+
+// Pages are made in slices this long between the user's events: short enough that
+// scrolling and the buttons answer at once.
+constexpr int kDefaultSliceMs = 40;
+
+} // namespace
 
 // The page on screen: the page drawn at the viewer's zoom with dead space around it.
 class PageWidget : public QWidget
@@ -66,6 +76,16 @@ struct Viewer::Private
     QScrollArea *scroll = nullptr;
     PageWidget *page = nullptr;
     QString status;
+
+    // The generation under way; declared after doc, which it writes into.
+    std::unique_ptr<PageRun> run;
+    QTimer *slices = nullptr;
+    int sliceMs = kDefaultSliceMs;
+    bool inSlice = false;
+    bool stopAsked = false;   // stop() came from inside a step (a handler's event loop)
+    RunProgress progress;
+    std::function<void(std::exception_ptr)> onError;
+    int wanted = 0;   // page waited for, 1-based; -1 the last; 0 none
 };
 
 Viewer::Viewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -80,9 +100,16 @@ Viewer::Viewer(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>()
     d->scroll->setBackgroundRole(QPalette::Dark);
     layout->addWidget(d->scroll);
     d->page->updateSize();
+    d->slices = new QTimer(this);
+    d->slices->setInterval(0);
+    connect(d->slices, &QTimer::timeout, this, &Viewer::produceSlice);
 }
 
-Viewer::~Viewer() = default;
+Viewer::~Viewer()
+{
+    // The run lets the report's pipeline go while the report is still there.
+    d->run.reset();
+}
 
 Report *Viewer::report() const
 {
@@ -91,6 +118,8 @@ Report *Viewer::report() const
 
 void Viewer::setReport(Report *report)
 {
+    if (report != d->report)
+        stop();
     d->report = report;
     if (report)
         d->page->pageSizeMm = report->pageSetup().pageSize();
@@ -101,16 +130,120 @@ void Viewer::produce()
 {
     if (!d->report)
         return;
+    stop();
     auto doc = std::make_shared<Document>();
-    setStatus(QStringLiteral("Gerando páginas..."));
+    d->doc = doc;
+    d->current = -1;
+    d->wanted = 0;
+    d->page->page.reset();
+    d->page->update();
+    d->progress = RunProgress();
+    d->run = std::make_unique<PageRun>(*d->report, *doc);
+    updateStatus();
     try {
-        generate(*d->report, *doc);
+        while (doc->pageCount() == 0 && !d->run->step()) {
+        }
     } catch (...) {
         // Show what was made before the error, then let the error go on.
-        setDocument(doc);
+        runEnded();
+        if (pageCount() > 0)
+            showPage(0);
         throw;
     }
-    setDocument(doc);
+    if (d->run->finished())
+        runEnded();
+    else
+        d->slices->start();
+    if (pageCount() > 0)
+        showPage(0);
+    updateStatus();
+    Q_EMIT progressChanged();
+}
+
+void Viewer::produceSlice()
+{
+    if (!d->run || d->inSlice)
+        return;
+    d->inSlice = true;
+    std::exception_ptr error;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (!d->run->step() && clock.elapsed() < d->sliceMs && !d->stopAsked) {
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    d->inSlice = false;
+    if (d->stopAsked) {
+        d->stopAsked = false;
+        stop();
+        return;
+    }
+    if (d->run->finished())
+        runEnded();
+    else
+        d->progress = d->run->progress();
+    if (d->current < 0 && pageCount() > 0)
+        showPage(0);
+    showWanted();
+    updateStatus();
+    Q_EMIT progressChanged();
+    if (error) {
+        if (d->onError)
+            d->onError(error);
+        else
+            qWarning("report generation failed");
+    }
+}
+
+void Viewer::runEnded()
+{
+    if (d->run)
+        d->progress = d->run->progress();
+    d->run.reset();
+    d->slices->stop();
+    // The pages now print the page count: the page on screen is read again.
+    if (d->current >= 0 && d->doc) {
+        d->page->page = d->doc->page(d->current);
+        d->page->update();
+    }
+}
+
+void Viewer::stop()
+{
+    if (!d->run)
+        return;
+    if (d->inSlice) {
+        d->stopAsked = true;
+        return;
+    }
+    runEnded();
+    if (d->current < 0 && pageCount() > 0)
+        showPage(0);
+    showWanted();
+    updateStatus();
+    Q_EMIT progressChanged();
+}
+
+bool Viewer::producing() const
+{
+    return d->run != nullptr;
+}
+
+RunProgress Viewer::progress() const
+{
+    return d->run ? d->run->progress() : d->progress;
+}
+
+void Viewer::setSliceDuration(int ms)
+{
+    d->sliceMs = qMax(0, ms);
+}
+
+void Viewer::setErrorHandler(std::function<void(std::exception_ptr)> handler)
+{
+    d->onError = std::move(handler);
 }
 
 std::shared_ptr<Document> Viewer::document() const
@@ -120,8 +253,10 @@ std::shared_ptr<Document> Viewer::document() const
 
 void Viewer::setDocument(std::shared_ptr<Document> doc)
 {
+    stop();
     d->doc = std::move(doc);
     d->current = -1;
+    d->wanted = 0;
     if (d->doc && d->doc->pageCount() > 0)
         showPage(0);
     else {
@@ -158,14 +293,41 @@ void Viewer::nextPage()
 
 void Viewer::lastPage()
 {
+    if (producing()) {
+        d->wanted = -1;
+        updateStatus();
+        return;
+    }
     gotoPage(pageCount());
 }
 
 void Viewer::gotoPage(int absolutePageNo)
 {
+    if (producing() && absolutePageNo > pageCount()) {
+        d->wanted = absolutePageNo;
+        updateStatus();
+        return;
+    }
+    d->wanted = 0;
     if (pageCount() == 0)
         return;
     showPage(qBound(1, absolutePageNo, pageCount()) - 1);
+}
+
+// Shows the page waited for once it is made, or the last one when the run ended short.
+void Viewer::showWanted()
+{
+    if (d->wanted == 0 || pageCount() == 0)
+        return;
+    const bool ended = !producing();
+    if (d->wanted > 0 && d->wanted <= pageCount()) {
+        const int page = d->wanted;
+        d->wanted = 0;
+        showPage(page - 1);
+    } else if (ended) {
+        d->wanted = 0;
+        showPage(pageCount() - 1);
+    }
 }
 
 void Viewer::showPage(int index)
@@ -178,7 +340,7 @@ void Viewer::showPage(int index)
         applyZoom();
     }
     d->page->update();
-    setStatus(QStringLiteral("Página %1 de %2").arg(index + 1).arg(pageCount()));
+    updateStatus();
     // Also when the page stays: a page number beyond the report comes back corrected.
     Q_EMIT pageChanged();
 }
@@ -239,6 +401,16 @@ void Viewer::resizeEvent(QResizeEvent *event)
 
 void Viewer::print()
 {
+    // The printer gets the whole report: the pages still to come are made first.
+    if (d->run) {
+        try {
+            d->run->runToEnd();
+        } catch (...) {
+            stop();
+            throw;
+        }
+        stop();
+    }
     if (pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
@@ -266,6 +438,31 @@ QScrollArea *Viewer::scrollBox() const
 QString Viewer::statusText() const
 {
     return d->status;
+}
+
+void Viewer::updateStatus()
+{
+    const int made = pageCount();
+    if (producing()) {
+        const RunProgress p = d->run->progress();
+        QString text = QStringLiteral("Gerando páginas… (%1 até agora, %2 linhas lidas)").arg(made).arg(p.rows);
+        if (d->wanted < 0)
+            text = QStringLiteral("Aguardando a última página. ") + text;
+        else if (d->wanted > 0)
+            text = QStringLiteral("Aguardando a página %1. ").arg(d->wanted) + text;
+        else if (d->current >= 0)
+            text = QStringLiteral("Página %1. ").arg(d->current + 1) + text;
+        setStatus(text);
+        return;
+    }
+    if (d->current < 0 || made == 0) {
+        setStatus(QString());
+        return;
+    }
+    QString text = QStringLiteral("Página %1 de %2").arg(d->current + 1).arg(made);
+    if (d->doc && !d->doc->complete())
+        text += QStringLiteral(" (geração interrompida)");
+    setStatus(text);
 }
 
 void Viewer::setStatus(const QString &text)

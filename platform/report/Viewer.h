@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/report/Report.h"
+
 #include <QWidget>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -10,7 +14,6 @@ class QScrollBar;
 namespace est03::report {
 
 class Document;
-class Report;
 class PageWidget;
 
 enum class ZoomSetting { PageWidth, WholePage, Percentage };
@@ -27,17 +30,33 @@ public:
     Report *report() const;
     void setReport(Report *report);   // not owned
 
-    // Generates the report's pages into the viewer and shows the first page. Whatever the
-    // generation throws leaves this call after the pages made until then are shown.
+    // Starts generating the report's pages into the viewer, shows the first page as soon
+    // as it is made and goes on making the rest in short slices from the event loop while
+    // the pages can be read. Whatever the generation throws before the first page is
+    // shown leaves this call, after the pages made until then are shown; later errors go
+    // to the error handler.
     void produce();
+    // Stops the generation at once: the pages made stay, the report's pipeline is let go.
+    void stop();
+    bool producing() const;
+    // Rows read and pages made by the generation under way (or the last one).
+    RunProgress progress() const;
+    // How long each slice of the generation may run before the events are served again
+    // (milliseconds; 0: one row a slice).
+    void setSliceDuration(int ms);
+    // Receives an error of the generation raised after produce() returned.
+    void setErrorHandler(std::function<void(std::exception_ptr)> handler);
+
     std::shared_ptr<Document> document() const;
     void setDocument(std::shared_ptr<Document> doc);
 
-    int pageCount() const;
+    int pageCount() const;   // pages made so far
     int absolutePageNo() const;   // 1-based; 0 without pages
     void firstPage();
     void priorPage();
     void nextPage();
+    // While pages are being made, the last page, or a page beyond those made, is shown
+    // when it is made.
     void lastPage();
     void gotoPage(int absolutePageNo);   // clamped to the document
 
@@ -61,6 +80,8 @@ public:
 Q_SIGNALS:
     void pageChanged();
     void statusChanged();
+    // Generation under way made progress, or ended (producing() false).
+    void progressChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -69,6 +90,10 @@ private:
     void showPage(int index);
     void applyZoom();
     void setStatus(const QString &text);
+    void produceSlice();
+    void runEnded();
+    void showWanted();
+    void updateStatus();
 
     struct Private;
     std::unique_ptr<Private> d;

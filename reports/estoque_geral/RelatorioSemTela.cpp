@@ -7,6 +7,7 @@
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/MessageBox.h"
@@ -323,13 +324,16 @@ int relatorioSemTela(const QStringList &argumentos)
         QElapsedTimer relogio;
         relogio.start();
         qint64 linhas = 0, ultimo = 0;
-        janela->relatorio().aoLerLinha = [&] {
+        // The run's progress, as the window's box shows it; a signal stops the run at its
+        // next row (or between the steps of a long statement).
+        janela->aoProgredir = [&](const report::RunProgress &progresso) {
             if (g_sinal)
                 throw Interrompido();
-            ++linhas;
+            linhas = progresso.rows;
             if (relogio.elapsed() - ultimo >= 2000) {
                 ultimo = relogio.elapsed();
-                diz(QStringLiteral("%1 rows read").arg(linhas));
+                if (linhas > 0)
+                    diz(QStringLiteral("%1 rows read, %2 pages").arg(linhas).arg(progresso.pages));
             }
         };
         const QString linhasTsv = p.value(u"rows"_s);
@@ -368,7 +372,7 @@ int relatorioSemTela(const QStringList &argumentos)
         diz(ui::exceptionMessage(std::current_exception()));
         status = SaidaErro;
     }
-    janela->relatorio().aoLerLinha = nullptr;
+    janela->aoProgredir = nullptr;
     janela->close();
     return status;
 }

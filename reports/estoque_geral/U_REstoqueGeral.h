@@ -23,6 +23,7 @@ namespace est03::report {
 class CheckBox;
 class Label;
 class Report;
+struct RunProgress;
 }
 namespace est03::estoque {
 class RelatorioEstoque;
@@ -200,6 +201,12 @@ public:
     void setArquivoPdf(const QString &caminho) { m_arquivoPdf = caminho; }
     // Called with the main query once it is open, before the layout prints.
     std::function<void(est03::db::Query &)> aoAbrirConsultaPrincipal;
+    // Progress of a run while its main query opens (no rows yet) and while a printed or
+    // written report is made: what it throws stops the run, queries closed. Unset, the
+    // window shows its own progress box with Cancel once a run has lasted
+    // atrasoProgresso milliseconds.
+    std::function<void(const est03::report::RunProgress &)> aoProgredir;
+    void setAtrasoProgresso(int ms) { m_atrasoProgresso = ms; }
     // The workbook of the last run's report (the same filters, read again in one snapshot).
     void gravaPlanilha(const QString &caminho);
     // The layout that the last run printed or previewed, or null.
@@ -257,9 +264,11 @@ private:
     void preparaListas();
     void preparaDataBase();
     void despacha(QObject *Sender);
+    void imprime(est03::report::Report &layout);
 
     std::unique_ptr<est03::estoque::RelatorioEstoque> m_relatorio;
     QString m_arquivoPdf;
+    int m_atrasoProgresso = 1000;
     est03::report::Report *m_ultimoLayout = nullptr;
     QHash<QObject *, Controle> m_controles;
     QObject *m_saidaEmCurso = nullptr;   // the field whose exit handler is running

@@ -13,6 +13,7 @@
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
+#include "platform/db/StatementProgress.h"
 #include "platform/report/Report.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
@@ -23,12 +24,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 
 #include <stdexcept>
 
@@ -346,6 +350,97 @@ struct FechaConsultas
     ~FechaConsultas() { rel.fechaConsultas(); }
 };
 
+// The window's progress box: shown once a run has lasted a moment, with Cancel, which
+// ends the run by the silent abort.
+class ProgressoJanela
+{
+public:
+    ProgressoJanela(QWidget *janela, int atrasoMs) : m_janela(janela), m_atraso(atrasoMs) { m_relogio.start(); }
+
+    void operator()(const est03::report::RunProgress &p)
+    {
+        if (p.finished) {
+            m_caixa.reset();   // the pages are made: the printer dialog comes next
+            return;
+        }
+        const qint64 agora = m_relogio.elapsed();
+        if (m_ultimo >= 0 && agora - m_ultimo < 100)
+            return;   // the box is brought up to date ten times a second
+        m_ultimo = agora;
+        if (!m_caixa) {
+            if (agora < m_atraso)
+                return;
+            m_caixa = std::make_shared<QProgressDialog>(m_janela);
+            m_caixa->setWindowTitle(m_janela->windowTitle());
+            m_caixa->setWindowModality(Qt::WindowModal);
+            m_caixa->setCancelButtonText(u"Cancelar"_s);
+            m_caixa->setRange(0, 0);
+            m_caixa->setAutoClose(false);
+            m_caixa->setAutoReset(false);
+            m_caixa->show();
+        }
+        m_caixa->setLabelText(p.rows == 0 && p.pages == 0
+                                  ? u"Lendo o estoque..."_s
+                                  : QStringLiteral("Linhas lidas: %L1\nPáginas geradas: %L2").arg(p.rows).arg(p.pages));
+        QCoreApplication::processEvents();
+        if (m_caixa->wasCanceled())
+            est03::ui::abortSilently();
+    }
+
+private:
+    QWidget *m_janela;
+    int m_atraso;
+    QElapsedTimer m_relogio;
+    qint64 m_ultimo = -1;
+    std::shared_ptr<QProgressDialog> m_caixa;
+};
+
+// The progress of one run, from the opening of its main query to its last page. A long
+// statement calls it between the engine's steps; nothing may be thrown through the engine,
+// so what it throws there is kept and thrown again when the statement's error comes out.
+class Progresso
+{
+public:
+    explicit Progresso(std::function<void(const est03::report::RunProgress &)> progredir)
+        : m_progredir(std::move(progredir)),
+          m_instrucoes([this] {
+              try {
+                  m_progredir(m_atual);
+                  return true;
+              } catch (...) {
+                  m_motivo = std::current_exception();
+                  return false;
+              }
+          })
+    {
+    }
+
+    void operator()(const est03::report::RunProgress &p)
+    {
+        m_atual = p;
+        m_progredir(p);
+    }
+    // The reason a statement was stopped, thrown in place of the statement's error.
+    void lancaMotivo() const
+    {
+        if (m_motivo)
+            std::rethrow_exception(m_motivo);
+    }
+
+private:
+    std::function<void(const est03::report::RunProgress &)> m_progredir;
+    est03::report::RunProgress m_atual;
+    std::exception_ptr m_motivo;
+    est03::db::StatementProgress m_instrucoes;
+};
+
+// The report's progress hook for the time a print run lasts.
+struct LigaProgresso
+{
+    est03::report::Report &layout;
+    ~LigaProgresso() { layout.onProgress = nullptr; }
+};
+
 } // namespace
 
 void TF_REstoqueGeral::despacha(QObject *Sender)
@@ -357,18 +452,35 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
     const est03::db::ReadSnapshot instantaneo;
     est03::estoque::RelatorioEstoque &rel = relatorio();
     const FechaConsultas fecha{rel};
-    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
-    if (aoAbrirConsultaPrincipal)
-        aoAbrirConsultaPrincipal(principal);
-
-    est03::report::Report &layout = rel.layout(q, filtro.analitico);
-    m_ultimoLayout = &layout;
-    if (Sender == B_Visualiza) {
-        layout.setDeviceType(est03::report::DeviceType::Screen);
-        layout.setAllowPrintToFile(true);
-        Preview(Sender, &layout);
-        return;
+    auto progresso = std::make_unique<Progresso>(
+        aoProgredir ? aoProgredir : std::function<void(const est03::report::RunProgress &)>(
+                                        ProgressoJanela(this, m_atrasoProgresso)));
+    try {
+        est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
+        if (aoAbrirConsultaPrincipal)
+            aoAbrirConsultaPrincipal(principal);
+        est03::report::Report &layout = rel.layout(q, filtro.analitico);
+        m_ultimoLayout = &layout;
+        if (Sender == B_Visualiza) {
+            // The preview shows its own progress and Cancel as it makes the pages.
+            progresso.reset();
+            layout.setDeviceType(est03::report::DeviceType::Screen);
+            layout.setAllowPrintToFile(true);
+            Preview(Sender, &layout);
+            return;
+        }
+        const LigaProgresso liga{layout};
+        layout.onProgress = [&progresso](const est03::report::RunProgress &p) { (*progresso)(p); };
+        imprime(layout);
+    } catch (...) {
+        if (progresso)
+            progresso->lancaMotivo();
+        throw;
     }
+}
+
+void TF_REstoqueGeral::imprime(est03::report::Report &layout)
+{
     if (!m_arquivoPdf.isEmpty()) {
         // Written beside the target and renamed when complete: no partial file is left.
         const QString parcial = m_arquivoPdf + u".parcial"_s;

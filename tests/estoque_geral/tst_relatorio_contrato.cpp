@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/RadioGroup.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -704,6 +706,107 @@ private slots:
         QVERIFY(dialogo.met());
         QVERIFY(!previaAberta);
         QCOMPARE(w->ultimoLayout()->deviceType(), est03::report::DeviceType::Printer);
+    }
+
+    // The preview shows page 1 while the rest are made; closing it stops the run and the
+    // queries close. Left open, it ends with the pages that printing makes.
+    void previaMostraAPrimeiraPaginaJa()
+    {
+        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        w->rgTipoRelatorio->setItemIndex(0);
+        est03::report::Report &layout = w->relatorio().layout(est03::estoque::quebra(kQuebraContrato), true);
+        layout.clock = [] { return QDateTime(QDate(2026, 11, 30), QTime(8, 0)); };
+        bool primeiraAntes = false;
+        int feitas = 0;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<TF_Preview *>(QApplication::activeModalWidget()));
+            est03::report::Viewer *v = F_Preview->ppViewer1;
+            QCOMPARE(v->absolutePageNo(), 1);
+            primeiraAntes = v->producing() && !v->document()->ended();
+            QCOMPARE(principal().active(), primeiraAntes);
+            F_Preview->close();
+            feitas = v->document()->pageCount();
+            QVERIFY(!v->producing());
+        });
+        w->ExecutaVisualiza(w->B_Visualiza);
+        QVERIFY2(primeiraAntes, "the preview came up after its last page was made");
+        QVERIFY(feitas >= 1);
+        QVERIFY(!principal().active());
+        QVERIFY(!w->relatorio().consulta(u"Q_ContratoAna"_s)->active());
+
+        QString previa, umaPassada;
+        int paginas = 0;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<TF_Preview *>(QApplication::activeModalWidget()));
+            est03::report::Viewer *v = F_Preview->ppViewer1;
+            QTRY_VERIFY_WITH_TIMEOUT(!v->producing(), 60000);
+            QVERIFY(v->document()->complete());
+            paginas = v->pageCount();
+            for (int i = 0; i < paginas; ++i)
+                previa += est03::report::Document::dump(*v->document()->page(i));
+            const auto doc = layout.produce();
+            for (int i = 0; i < doc->pageCount(); ++i)
+                umaPassada += est03::report::Document::dump(*doc->page(i));
+            F_Preview->close();
+        });
+        w->ExecutaVisualiza(w->B_Visualiza);
+        QVERIFY(paginas > feitas);
+        QVERIFY(previa == umaPassada);
+        layout.clock = nullptr;
+    }
+
+    // Cancel in the progress box ends a written run at once: no error, no file, the
+    // queries closed, and the window runs again.
+    void cancelaNaJanela()
+    {
+        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        w->rgTipoRelatorio->setItemIndex(0);
+        w->setAtrasoProgresso(0);
+        const QString pdf = fx->dir() + u"/cancelado.pdf"_s;
+        QFile::remove(pdf);
+        w->setArquivoPdf(pdf);
+        bool cancelou = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *caixa = w->findChild<QProgressDialog *>()) {
+                QVERIFY(caixa->isVisible());
+                caixa->cancel();
+                cancelou = true;
+            }
+        });
+        w->B_Imprime->click();
+        QVERIFY(cancelou);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!QFile::exists(pdf + u".parcial"_s));
+        QVERIFY(!principal().active());
+        QVERIFY(!w->relatorio().consulta(u"Q_ContratoAna"_s)->active());
+        QVERIFY(fx->messages.isEmpty());
+        QVERIFY(w->findChild<QProgressDialog *>() == nullptr);
+
+        w->setAtrasoProgresso(1000 * 60);
+        w->B_Imprime->click();
+        QVERIFY(QFileInfo(pdf).size() > 0);
+
+        // On the printer, the box goes once the pages are made, before the printer dialog.
+        w->setAtrasoProgresso(0);
+        w->setArquivoPdf(QString());
+        bool caixaVista = false, caixaNoDialogo = true, dialogo = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            caixaVista = caixaVista || w->findChild<QProgressDialog *>() != nullptr;
+            if (auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                dialogo = true;
+                caixaNoDialogo = w->findChild<QProgressDialog *>() != nullptr;
+                d->reject();
+            }
+        });
+        vigia.start();
+        w->B_Imprime->click();
+        vigia.stop();
+        QVERIFY(caixaVista);
+        QVERIFY(dialogo);
+        QVERIFY(!caixaNoDialogo);
+        w->setAtrasoProgresso(1000);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/NumEdit.h"
+#include "ui/common/SpeedButton.h"
 
 #include "platform/i18n/FormatSettings.h"
 #include "platform/report/Document.h"
@@ -55,6 +56,24 @@ struct PagedReport
     }
 };
 
+QString allPages(const Document &doc)
+{
+    QString out;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        out += Document::dump(*doc.page(i));
+    return out;
+}
+
+// The footer's "Página N de M" text of a page.
+QString footerText(const Page &page)
+{
+    for (const DrawItem &it : page.items) {
+        if (it.kind == ItemKind::Text && it.text.startsWith(u"Página "_s))
+            return it.text;
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestPreview : public QObject
@@ -72,6 +91,9 @@ private slots:
     void zoomItems();
     void errorWhileProducingKeepsPages();
     void printAsksForThePrinter();
+    void firstPageBeforeTheLast();
+    void closingStopsTheWork();
+    void cancelStopsTheWork();
 
 private:
     // Runs body while the window is shown modally by Execute, then closes it.
@@ -91,6 +113,8 @@ void TestPreview::init()
     m_fx = std::make_unique<TestPlant>(TestPlant::scratch());
     m_fx->run(u"CREATE TABLE NUMEROS (N INTEGER);"
               "WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < 500)"
+              " INSERT INTO NUMEROS SELECT N FROM C;"_s);
+    m_fx->run(u"WITH RECURSIVE C(N) AS (SELECT 501 UNION ALL SELECT N + 1 FROM C WHERE N < 20000)"
               " INSERT INTO NUMEROS SELECT N FROM C;"_s);
     m_report = std::make_unique<PagedReport>(240);
 }
@@ -125,6 +149,7 @@ void TestPreview::producesOnceAndNavigates()
     runInPreview(preview, m_report->report, [&] {
         Viewer *viewer = preview.ppViewer1;
         QTRY_VERIFY(preview.executed());
+        QTRY_VERIFY(!viewer->producing());
         QCOMPARE(m_report->productions, 1);
         QVERIFY(viewer->pageCount() >= 5);
         QCOMPARE(viewer->absolutePageNo(), 1);
@@ -253,7 +278,8 @@ void TestPreview::errorWhileProducingKeepsPages()
     TF_Preview preview;
     runInPreview(preview, m_report->report, [&] {
         QTRY_VERIFY(preview.executed());
-        QCOMPARE(errors, QStringList{u"falha ao gerar"_s});
+        QTRY_COMPARE(errors, QStringList{u"falha ao gerar"_s});
+        QVERIFY(!preview.ppViewer1->producing());
         QVERIFY(preview.isVisible());
         QVERIFY(preview.ppViewer1->pageCount() >= 2);
         preview.SpeedButton5->click();
@@ -283,6 +309,115 @@ void TestPreview::printAsksForThePrinter()
         QVERIFY2(dialogClass.contains(u"PrintDialog"_s), qPrintable(dialogClass));
         QVERIFY(preview.isVisible());
         QCOMPARE(m_report->productions, 1);
+    });
+}
+
+// Page 1 shows as soon as it is made; the rest are made from the event loop, and the
+// finished pages are those of the one-pass generation that printing uses.
+void TestPreview::firstPageBeforeTheLast()
+{
+    PagedReport big(20000);
+    Viewer viewer;
+    viewer.resize(800, 600);
+    viewer.setSliceDuration(0);   // one row a turn of the event loop
+    viewer.setReport(&big.report);
+    viewer.produce();
+    const std::shared_ptr<Document> doc = viewer.document();
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QVERIFY(viewer.producing());
+    QVERIFY(!doc->ended());
+    QCOMPARE(doc->pageCount(), 1);
+    QCOMPARE(footerText(*doc->page(0)), u"Página 1 de \u2026"_s);
+    QVERIFY2(viewer.statusText().contains(u"Gerando páginas… (1 até agora"_s), qPrintable(viewer.statusText()));
+
+    // The last page is shown when it is made; going to a page made forgets the wait.
+    viewer.lastPage();
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QVERIFY(viewer.statusText().contains(u"Aguardando a última página"_s));
+    while (viewer.pageCount() < 3 && viewer.producing())
+        QCoreApplication::processEvents();
+    QVERIFY(viewer.producing());
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    viewer.gotoPage(2);
+    QCOMPARE(viewer.absolutePageNo(), 2);
+    viewer.gotoPage(100);
+    QCOMPARE(viewer.absolutePageNo(), 2);
+    while (viewer.absolutePageNo() != 100 && viewer.producing())
+        QCoreApplication::processEvents();
+    QCOMPARE(viewer.absolutePageNo(), 100);
+    QVERIFY(viewer.producing());
+    QCOMPARE(footerText(*doc->page(99)), u"Página 100 de \u2026"_s);
+
+    viewer.setSliceDuration(40);
+    viewer.lastPage();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.producing(), 60000);
+    QVERIFY(doc->complete());
+    const int pages = doc->pageCount();
+    QVERIFY(pages > 100);
+    QCOMPARE(viewer.absolutePageNo(), pages);
+    QCOMPARE(viewer.statusText(), u"Página %1 de %1"_s.arg(pages));
+    QCOMPARE(footerText(*doc->page(0)), u"Página 1 de %1"_s.arg(pages));
+    QCOMPARE(big.productions, 1);
+
+    const std::shared_ptr<Document> onePass = big.report.produce();
+    QCOMPARE(onePass->pageCount(), pages);
+    QCOMPARE(allPages(*doc), allPages(*onePass));
+}
+
+// Closing the window mid-way stops the generation at once: no more rows read, no more
+// pages, and the pipeline lets its last row go.
+void TestPreview::closingStopsTheWork()
+{
+    PagedReport big(20000);
+    TF_Preview preview;
+    preview.ppViewer1->setSliceDuration(0);
+    int madeAtClose = 0;
+    qint64 rowsAtClose = 0;
+    runInPreview(preview, big.report, [&] {
+        Viewer *viewer = preview.ppViewer1;
+        QVERIFY(preview.executed());
+        while (viewer->pageCount() < 2 && viewer->producing())
+            QCoreApplication::processEvents();
+        QVERIFY(viewer->producing());
+        preview.close();
+        madeAtClose = viewer->pageCount();
+        rowsAtClose = viewer->progress().rows;
+    });
+    QVERIFY(!preview.ppViewer1->producing());
+    QTest::qWait(100);
+    const std::shared_ptr<Document> doc = preview.ppViewer1->document();
+    QCOMPARE(doc->pageCount(), madeAtClose);
+    QCOMPARE(preview.ppViewer1->progress().rows, rowsAtClose);
+    QVERIFY(rowsAtClose < 20000);
+    QVERIFY(doc->ended());
+    QVERIFY(!doc->complete());
+    QVERIFY(!big.pipe.pinned());
+    QVERIFY(!big.pipe.eof());   // the rest of the rows were never read
+}
+
+void TestPreview::cancelStopsTheWork()
+{
+    PagedReport big(20000);
+    TF_Preview preview;
+    preview.ppViewer1->setSliceDuration(0);
+    runInPreview(preview, big.report, [&] {
+        Viewer *viewer = preview.ppViewer1;
+        QVERIFY(preview.executed());
+        while (viewer->pageCount() < 3 && viewer->producing())
+            QCoreApplication::processEvents();
+        QVERIFY(viewer->producing());
+        preview.B_Cancela->click();
+        QVERIFY(!viewer->producing());
+        QVERIFY(!preview.B_Cancela->isVisible());
+        const int made = viewer->pageCount();
+        QTest::qWait(100);
+        QCOMPARE(viewer->pageCount(), made);
+        QVERIFY(preview.isVisible());
+        QVERIFY(viewer->statusText().contains(u"interrompida"_s));
+        // The pages made stay readable, their count being the pages made.
+        preview.SpeedButton6->click();
+        QCOMPARE(viewer->absolutePageNo(), made);
+        QCOMPARE(footerText(*viewer->document()->page(0)), u"Página 1 de %1"_s.arg(made));
     });
 }
 

@@ -593,8 +593,10 @@ void TestReport::printGoesToTheReportsDevice()
     r.setDeviceType(DeviceType::Screen);
     int shownPages = -1;
     ModalDriver viewerWindow([&](QWidget *dialog) {
+        // The pages after the first are made while the window is up.
         if (auto *viewer = dialog->findChild<Viewer *>())
-            shownPages = viewer->pageCount();
+            if (QTest::qWaitFor([viewer] { return !viewer->producing(); }))
+                shownPages = viewer->pageCount();
     });
     QVERIFY(r.print());
     QCOMPARE(shownPages, 3);

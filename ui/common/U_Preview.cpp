@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +81,10 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     B_Sair->setFixedSize(65, 50);
     B_Imprime = new SpeedButton(QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), est03::ui::icons::print(), ToolBar1);
     B_Imprime->setFixedSize(65, 50);
+    B_Cancela = new SpeedButton(QStringLiteral("&Cancelar"), QStringLiteral("Parar a geração das páginas"),
+                                style()->standardIcon(QStyle::SP_BrowserStop), ToolBar1);
+    B_Cancela->setFixedSize(65, 50);
+    B_Cancela->setVisible(false);
     ToolButton7 = new ToolDivider(ToolBar1);
     ToolButton7->setFixedHeight(50);
 
@@ -116,6 +121,7 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
+    bar->addWidget(B_Cancela);
     bar->addWidget(ToolButton7);
     bar->addWidget(Panel2);
     bar->addWidget(Panel3);
@@ -175,6 +181,15 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
             [this] { guarded([this] { AdrockComboBox1Change(); }); });
     connect(ppViewer1, &Viewer::pageChanged, this, [this] { ppViewer1PageChange(); });
     connect(ppViewer1, &Viewer::statusChanged, this, [this] { ppViewer1StatusChange(); });
+    connect(ppViewer1, &Viewer::progressChanged, this, [this] { ppViewer1ProgressChange(); });
+    // Errors of the pages made after the first go to the application's handler.
+    ppViewer1->setErrorHandler([](std::exception_ptr e) { est03::ui::handleException(e); });
+    connect(B_Cancela, &QToolButton::clicked, this, [this] { ppViewer1->stop(); });
+    // A generation that lasts more than a moment offers its Cancel button.
+    m_mostraCancela = new QTimer(this);
+    m_mostraCancela->setSingleShot(true);
+    m_mostraCancela->setInterval(1000);
+    connect(m_mostraCancela, &QTimer::timeout, this, [this] { B_Cancela->setVisible(ppViewer1->producing()); });
     // The numeric edit runs its events through the guard itself.
     NumEdit1->OnEnter = [this](TNumEdit &) { NumEdit1Enter(); };
     NumEdit1->OnExit = [this](TNumEdit &) { NumEdit1Exit(); };
@@ -217,7 +232,23 @@ void TF_Preview::NumEdit1Enter()
         return;
     // Set first: a report that fails is not produced again each time the field is entered.
     Executed = true;
+    m_mostraCancela->start();
     ppViewer1->produce();
+}
+
+void TF_Preview::ppViewer1ProgressChange()
+{
+    if (!ppViewer1->producing()) {
+        m_mostraCancela->stop();
+        B_Cancela->setVisible(false);
+    }
+}
+
+void TF_Preview::done(int result)
+{
+    // Closing stops the generation at once; the caller then closes the report's queries.
+    ppViewer1->stop();
+    QDialog::done(result);
 }
 
 void TF_Preview::NumEdit1Exit()

@@ -8,6 +8,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QAction;
+class QTimer;
 class QToolButton;
 class TNumEdit;
 
@@ -38,6 +39,8 @@ public:
     QFrame *ToolBar1 = nullptr;
     est03::ui::SpeedButton *B_Sair = nullptr;
     est03::ui::SpeedButton *B_Imprime = nullptr;
+    // Shown while a generation has lasted more than a moment: stops it.
+    est03::ui::SpeedButton *B_Cancela = nullptr;
     est03::ui::ToolDivider *ToolButton7 = nullptr;
     QFrame *Panel2 = nullptr;
     QLabel *Label2 = nullptr;
@@ -59,6 +62,8 @@ public:
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -71,8 +76,10 @@ private:
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
     void B_ImprimeClick();
+    void ppViewer1ProgressChange();
 
     bool Executed = false;
+    QTimer *m_mostraCancela = nullptr;
 };
 
 extern QPointer<TF_Preview> F_Preview;
