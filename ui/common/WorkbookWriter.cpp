@@ -2,11 +2,93 @@
 
 #include "platform/datetime/DateFormat.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <stdexcept>
 
 namespace est03::ui {
+
+namespace {
+
+quint32 le(const QByteArray &b, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+// The writer does not check the writes of its scratch files: on a full disk it packs
+// truncated parts and reports success. Every part is read back, its checksum compared
+// and its XML parsed to the end.
+void verificaPacote(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the workbook cannot be read back: " + f.errorString().toStdString());
+    const QByteArray zip = f.readAll();
+    auto incompleto = [](const QString &parte) {
+        throw std::runtime_error("the workbook was not written whole (" + parte.toStdString() + ")");
+    };
+    qsizetype fim = -1;
+    for (qsizetype i = zip.size() - 22; i >= 0 && i >= zip.size() - 65557; --i)
+        if (le(zip, i, 4) == 0x06054b50u) {
+            fim = i;
+            break;
+        }
+    if (fim < 0)
+        incompleto(QStringLiteral("no directory"));
+    const quint32 partes = le(zip, fim + 10, 2);
+    qsizetype at = le(zip, fim + 16, 4);
+    for (quint32 n = 0; n < partes; ++n) {
+        if (at + 46 > zip.size() || le(zip, at, 4) != 0x02014b50u)
+            incompleto(QStringLiteral("directory"));
+        const quint32 metodo = le(zip, at + 10, 2), crc = le(zip, at + 16, 4), comprimido = le(zip, at + 20, 4),
+                      tamanho = le(zip, at + 24, 4), nome = le(zip, at + 28, 2), extra = le(zip, at + 30, 2),
+                      comentario = le(zip, at + 32, 2), local = le(zip, at + 42, 4);
+        const QString parte = QString::fromUtf8(zip.mid(at + 46, nome));
+        at += 46 + nome + extra + comentario;
+        if (qsizetype(local) + 30 > zip.size() || le(zip, local, 4) != 0x04034b50u)
+            incompleto(parte);
+        const qsizetype dados = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
+        if (dados + qsizetype(comprimido) > zip.size())
+            incompleto(parte);
+        QByteArray conteudo(qsizetype(tamanho), Qt::Uninitialized);
+        if (metodo == 0) {
+            conteudo = zip.mid(dados, comprimido);
+        } else if (metodo == 8) {
+            z_stream z = {};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                incompleto(parte);
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zip.constData() + dados));
+            z.avail_in = comprimido;
+            z.next_out = reinterpret_cast<Bytef *>(conteudo.data());
+            z.avail_out = tamanho;
+            const int rc = inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            if (rc != Z_STREAM_END || z.total_out != tamanho)
+                incompleto(parte);
+        } else {
+            incompleto(parte);
+        }
+        if (quint32(conteudo.size()) != tamanho
+            || crc32(0L, reinterpret_cast<const Bytef *>(conteudo.constData()), uInt(conteudo.size())) != crc)
+            incompleto(parte);
+        if (parte.endsWith(QLatin1String(".xml")) || parte.endsWith(QLatin1String(".rels"))) {
+            QXmlStreamReader xml(conteudo);
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                incompleto(parte);
+        }
+    }
+}
+
+} // namespace
 
 WorkbookWriter::WorkbookWriter(const QString &fileName)
     : m_fileName(fileName)
@@ -127,6 +209,7 @@ void WorkbookWriter::save()
     lxw_workbook *wb = m_workbook;
     m_workbook = nullptr;
     check(workbook_close(wb), "save the workbook");
+    verificaPacote(m_fileName);
 }
 
 } // namespace est03::ui
