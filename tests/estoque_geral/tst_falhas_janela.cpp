@@ -12,11 +12,13 @@
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
 #include "platform/db/Query.h"
+#include "ui/common/DateField.h"
 #include "ui/common/RadioGroup.h"
 #include "ui/common/SpeedButton.h"
 #include "ui/common/U_Preview.h"
 #include "ui/common/U_RelatorioExportar.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -239,6 +241,35 @@ private slots:
         QVERIFY(!QFile::exists(alvo));
         if (discoCheio)
             QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The as-of-date stock cannot be prepared (the disk fills up under the session's own
+    // rows): the run ends in the error window with a plain message, and writes no file.
+    void dataBaseSemEspaco()
+    {
+        // A small cache: the session's rows go to their scratch file at once.
+        QCOMPARE(sqlite3_exec(fx->handle(), "PRAGMA temp.cache_size = 4", nullptr, nullptr, nullptr), SQLITE_OK);
+        w->ckbDataBase->setChecked(true);
+        w->edtDataBase->setDate(QDate(2024, 6, 1));
+        const QString pdf = fx->dir() + u"/database.pdf"_s;
+        QFile::remove(pdf);
+        w->setArquivoPdf(pdf);
+        rlimit antes{};
+        getrlimit(RLIMIT_FSIZE, &antes);
+        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cheio = antes;
+        cheio.rlim_cur = 16 * 1024;
+        setrlimit(RLIMIT_FSIZE, &cheio);
+        w->B_Imprime->click();
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, sinal);
+        sqlite3_exec(fx->handle(), "PRAGMA temp.cache_size = -2000", nullptr, nullptr, nullptr);
+        QCOMPARE(fx->errors.size(), 1);
+        QVERIFY2(fx->errors.first().startsWith(u"Não foi possível preparar o estoque na Data Base 01/06/2024: "_s),
+                 qPrintable(fx->errors.first()));
+        fx->errors.clear();
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!QFile::exists(pdf + u".parcial"_s));
     }
 };
 
