@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteMessage.h"
 #include "platform/db/StatementAdapter.h"
 #include "platform/db/StatementCache.h"
 #include "plantdb/PlantDb.h"
@@ -54,7 +55,7 @@ Stmt prepare(sqlite3 *db, const char *sql)
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
         Stmt guard(raw);
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromUtf8(sql));
+        throw DbError(sqliteMessage(db), QString::fromUtf8(sql));
     }
     return Stmt(raw);
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/db/SqliteMessage.h"
 #include "platform/db/StatementAdapter.h"
 #include "platform/db/StatementCache.h"
 #include "plantdb/PlantDb.h"
@@ -485,7 +486,7 @@ bool Query::stepRow(std::vector<QVariant> *row)
     if (rc == SQLITE_DONE)
         return false;
     if (rc != SQLITE_ROW)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(d->db->handle())), d->errorText());
+        throw DbError(sqliteMessage(d->db->handle()), d->errorText());
     const int n = int(d->fields.size());
     if (row)
         row->resize(n);
@@ -583,7 +584,7 @@ void Query::execSql()
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+            const QString msg = sqliteMessage(h);
             cache.release(as.sql, std::move(st));
             throw DbError(msg, d->errorText());
         }
@@ -595,7 +596,7 @@ void Query::execSql()
         const int rc = sqlite3_step(st.get());
         cache.release(sqlText, std::move(st));
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlText);
+            throw DbError(sqliteMessage(h), sqlText);
     };
     if (!adapted->block || adapted->statements.size() == 1) {
         runOne(adapted->statements.front());

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqliteMessage.h"
 
 #include <sqlite3.h>
 
@@ -14,7 +15,7 @@ ReadSnapshot::ReadSnapshot(const QString &databaseName)
     if (!db || !sqlite3_get_autocommit(db))
         return;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), QStringLiteral("BEGIN"));
+        throw DbError(sqliteMessage(db), QStringLiteral("BEGIN"));
     m_handle = db;
     m_holding = true;
 }

@@ -1,6 +1,7 @@
 #include "platform/db/StatementCache.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/SqliteMessage.h"
 
 namespace est03::db {
 
@@ -19,7 +20,7 @@ StatementPtr StatementCache::acquire(sqlite3 *db, const QString &sql, const QStr
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &raw, &tail);
     StatementPtr stmt(raw);
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), statementForError);
+        throw DbError(sqliteMessage(db), statementForError);
     if (!stmt)
         throw DbError(QStringLiteral("Empty statement"), statementForError);
     if (tail && *tail && !QByteArray(tail).trimmed().isEmpty())

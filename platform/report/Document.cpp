@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
@@ -505,11 +506,22 @@ void printDocument(const Document &doc, QPrinter &printer, int fromPage, int toP
 
 void writePdf(const Document &doc, const QString &fileName, int resolution)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(resolution);
-    writer.setTitle(doc.documentName());
-    writer.setCreator(QStringLiteral("EST03"));
-    paintPages(doc, writer, 0, 0);
+    // Our own file, so that a write that fails (a full disk) is seen: the writer ignores it.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(file.errorString().toStdString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(resolution);
+        writer.setTitle(doc.documentName());
+        writer.setCreator(QStringLiteral("EST03"));
+        paintPages(doc, writer, 0, 0);
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw std::runtime_error(file.errorString().toStdString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(file.errorString().toStdString());
 }
 
 } // namespace est03::report

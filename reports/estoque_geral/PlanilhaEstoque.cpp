@@ -4,6 +4,7 @@
 #include "reports/estoque_geral/LayoutEstoque.h"
 
 #include "platform/db/Query.h"
+#include "ui/common/ArquivoSeguro.h"
 #include "ui/common/WorkbookWriter.h"
 
 #include <QFile>
@@ -75,9 +76,7 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
                           const FiltroEstoque &filtro, db::Query &principal, db::Query *etiquetas,
                           db::Query *enderecadas)
 {
-    const QString parcial = caminho + u".parcial.xlsx"_s;
-    QFile::remove(parcial);
-    try {
+    ui::gravaArquivo(caminho, [&](const QString &parcial) {
         ui::WorkbookWriter xls(parcial, ui::WorkbookWriter::RowOrder::InOrder);
         xls.addSheet(u"Relatório"_s);
         const std::vector<ColunaImpressa> colunas = colunasImpressas(layout);
@@ -213,15 +212,7 @@ void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, con
                 xls.writeNumber(linha, int(c), somaGeral[c], formatoPlanilha(colunas[c].formato), true);
 
         xls.save();
-    } catch (...) {
-        QFile::remove(parcial);
-        throw;
-    }
-    QFile::remove(caminho);
-    if (!QFile::rename(parcial, caminho)) {
-        QFile::remove(parcial);
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1").arg(caminho).toStdString());
-    }
+    });
 }
 
 } // namespace est03::estoque

@@ -8,6 +8,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
+#include "ui/common/ArquivoSeguro.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/MessageBox.h"
@@ -20,8 +21,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
-#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
@@ -118,21 +117,29 @@ QString textoTsv(const db::Field &campo)
 
 void gravaLinhas(db::Query &q, const QString &caminho)
 {
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(caminho, arquivo.errorString()).toStdString());
-    QTextStream out(&arquivo);
-    out << q.fieldNames().join(u'\t') << '\n';
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList valores;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            valores << textoTsv(q.field(i));
-        out << valores.join(u'\t') << '\n';
-    }
-    q.first();
-    out.flush();
-    if (!arquivo.commit())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(caminho, arquivo.errorString()).toStdString());
+    ui::gravaArquivo(caminho, [&q](const QString &parcial) {
+        QFile arquivo(parcial);
+        auto grava = [&arquivo](const QStringList &valores) {
+            const QByteArray linha = valores.join(u'\t').toUtf8() + '\n';
+            if (arquivo.write(linha) != linha.size())
+                throw std::runtime_error(arquivo.errorString().toStdString());
+        };
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(arquivo.errorString().toStdString());
+        grava(q.fieldNames());
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                valores << textoTsv(q.field(i));
+            grava(valores);
+        }
+        q.first();
+        if (!arquivo.flush())
+            throw std::runtime_error(arquivo.errorString().toStdString());
+        arquivo.close();
+        if (arquivo.error() != QFileDevice::NoError)
+            throw std::runtime_error(arquivo.errorString().toStdString());
+    });
 }
 
 void imprimeSql(db::Query &q)
@@ -289,6 +296,18 @@ int relatorioSemTela(const QStringList &argumentos)
         diz(QStringLiteral("--report needs a file name ending in .pdf, not '%1'").arg(pdf));
         return SaidaRecusado;
     }
+    // A file that cannot be written is refused before the run touches the database.
+    for (const char *saida : {"report", "rows", "xlsx"}) {
+        const QString caminho = p.value(QString::fromLatin1(saida));
+        if (caminho.isEmpty())
+            continue;
+        try {
+            ui::verificaDestino(caminho);
+        } catch (const std::exception &e) {
+            diz(QString::fromUtf8(e.what()));
+            return SaidaRecusado;
+        }
+    }
 
     // Message boxes become lines on standard error; errors are remembered for the status.
     bool houveErro = false;
@@ -313,6 +332,8 @@ int relatorioSemTela(const QStringList &argumentos)
 
     int status = SaidaGravado;
     const Sinais sinais;
+    // The PDF, rows and workbook replace their previous files together, or none does.
+    ui::SubstituicaoAdiada substituicao;
     auto janela = std::make_unique<TF_REstoqueGeral>(nullptr, &F_REstoqueGeral);
     janela->setAttribute(Qt::WA_DontShowOnScreen, true);
     janela->show();
@@ -349,15 +370,13 @@ int relatorioSemTela(const QStringList &argumentos)
             throw Interrompido();
         if (p.isSet(u"xlsx"_s))
             janela->gravaPlanilha(p.value(u"xlsx"_s));
-        if (g_sinal) {
-            QFile::remove(p.value(u"xlsx"_s));
+        if (g_sinal)
             throw Interrompido();
-        }
+        substituicao.confirma();
         if (relogio.elapsed() > 2000)
             diz(QStringLiteral("%1 rows, written in %2 s").arg(linhas).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
     } catch (const Interrompido &) {
-        // A file the run completed before the signal arrived goes too: nothing half-asked.
-        QFile::remove(pdf);
+        // Files the run completed before the signal arrived go with the rest: nothing half-asked.
         diz(u"interrupted; no file written"_s);
         status = SaidaInterrompido;
     } catch (const CampoInvalido &e) {

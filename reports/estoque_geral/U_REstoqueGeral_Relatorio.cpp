@@ -11,10 +11,12 @@
 #include "reports/estoque_geral/RelatorioEstoque.h"
 
 #include "dbutil/U_KELDA.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
 #include "platform/db/StatementProgress.h"
 #include "platform/report/Report.h"
+#include "ui/common/ArquivoSeguro.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/MessageBox.h"
@@ -239,7 +241,15 @@ void TF_REstoqueGeral::preparaDataBase()
         bloco.paramByName(u"p_data_base"_s).setDateTime(QDateTime(data, QTime(0, 0), Qt::UTC));
     else
         bloco.paramByName(u"p_data_base"_s).setNull();
-    bloco.execSql();
+    try {
+        bloco.execSql();
+    } catch (const est03::db::DbError &e) {
+        // Said as the plant staff know it: the stock of that date could not be made.
+        throw est03::db::DbError(QStringLiteral("Não foi possível preparar o estoque na Data Base %1: %2")
+                                     .arg(data.isValid() ? data.toString(u"dd/MM/yyyy"_s) : u"(em branco)"_s,
+                                          e.message()),
+                                 e.statement());
+    }
 }
 
 void TF_REstoqueGeral::preparaListas()
@@ -483,22 +493,12 @@ void TF_REstoqueGeral::imprime(est03::report::Report &layout)
 {
     if (!m_arquivoPdf.isEmpty()) {
         // Written beside the target and renamed when complete: no partial file is left.
-        const QString parcial = m_arquivoPdf + u".parcial"_s;
-        QFile::remove(parcial);
-        layout.setDeviceType(est03::report::DeviceType::PdfFile);
-        layout.setTextFileName(parcial);
-        layout.setShowPrintDialog(false);
-        try {
+        est03::ui::gravaArquivo(m_arquivoPdf, [&](const QString &parcial) {
+            layout.setDeviceType(est03::report::DeviceType::PdfFile);
+            layout.setTextFileName(parcial);
+            layout.setShowPrintDialog(false);
             layout.print(this);
-        } catch (...) {
-            QFile::remove(parcial);
-            throw;
-        }
-        QFile::remove(m_arquivoPdf);
-        if (!QFile::rename(parcial, m_arquivoPdf)) {
-            QFile::remove(parcial);
-            throw std::runtime_error(QStringLiteral("Não foi possível gravar %1").arg(m_arquivoPdf).toStdString());
-        }
+        });
         return;
     }
     layout.setDeviceType(est03::report::DeviceType::Printer);

@@ -2,6 +2,7 @@
 
 #include "C_Print_Form5.h"
 
+#include "ArquivoSeguro.h"
 #include "EventGuard.h"
 #include "MessageBox.h"
 #include "U_RelatorioExportar.h"
@@ -67,10 +68,12 @@ void TF_Print_Form5::exportar_pdf(est03::report::Report *ppRelatorio, const QStr
 {
     if (!confirmaSobrescrita(caminho, this))
         return;
-    ppRelatorio->setDeviceType(est03::report::DeviceType::PdfFile);
-    ppRelatorio->setTextFileName(caminho);
-    ppRelatorio->setShowPrintDialog(false);
-    ppRelatorio->print(this);
+    gravaArquivo(caminho, [&](const QString &parcial) {
+        ppRelatorio->setDeviceType(est03::report::DeviceType::PdfFile);
+        ppRelatorio->setTextFileName(parcial);
+        ppRelatorio->setShowPrintDialog(false);
+        ppRelatorio->print(this);
+    });
     information(QStringLiteral("Relatório exportado com sucesso"), this);
 }
 
@@ -79,42 +82,44 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
     try {
         // The window's workbook gains a sheet on every export; the first one holds the rows.
         ++m_xlsSheetCount;
-        WorkbookWriter XLS(caminho);
-        XLS.addSheet(QStringLiteral("Relatório"));
+        gravaArquivo(caminho, [&](const QString &parcial) {
+            WorkbookWriter XLS(parcial);
+            XLS.addSheet(QStringLiteral("Relatório"));
 
-        Q_Registro->first();
-        const int fields = Q_Registro->fieldCount();
-        for (int c = 0; c < fields; ++c)
-            XLS.writeText(0, c, displayName(Q_Registro->field(c)));
+            Q_Registro->first();
+            const int fields = Q_Registro->fieldCount();
+            for (int c = 0; c < fields; ++c)
+                XLS.writeText(0, c, displayName(Q_Registro->field(c)));
 
-        int row = 1;
-        for (; !Q_Registro->eof(); Q_Registro->next(), ++row) {
-            for (int c = 0; c < fields; ++c) {
-                const Field &f = Q_Registro->field(c);
-                if (f.isNull())
-                    continue;   // a blank cell, not a zero
-                switch (f.type()) {
-                case FieldType::Number:
-                    XLS.writeNumber(row, c, f.asFloat());
-                    break;
-                case FieldType::Integer:
-                    XLS.writeInteger(row, c, f.asInteger());
-                    break;
-                case FieldType::Date:
-                    XLS.writeDateTime(row, c, f.asDateTime(), false);
-                    break;
-                case FieldType::DateTime:
-                    XLS.writeDateTime(row, c, f.asDateTime(), true);
-                    break;
-                default:
-                    XLS.writeText(row, c, f.asString());
-                    break;
+            int row = 1;
+            for (; !Q_Registro->eof(); Q_Registro->next(), ++row) {
+                for (int c = 0; c < fields; ++c) {
+                    const Field &f = Q_Registro->field(c);
+                    if (f.isNull())
+                        continue;   // a blank cell, not a zero
+                    switch (f.type()) {
+                    case FieldType::Number:
+                        XLS.writeNumber(row, c, f.asFloat());
+                        break;
+                    case FieldType::Integer:
+                        XLS.writeInteger(row, c, f.asInteger());
+                        break;
+                    case FieldType::Date:
+                        XLS.writeDateTime(row, c, f.asDateTime(), false);
+                        break;
+                    case FieldType::DateTime:
+                        XLS.writeDateTime(row, c, f.asDateTime(), true);
+                        break;
+                    default:
+                        XLS.writeText(row, c, f.asString());
+                        break;
+                    }
                 }
             }
-        }
-        for (int s = 1; s < m_xlsSheetCount; ++s)
-            XLS.addSheet();
-        XLS.save();
+            for (int s = 1; s < m_xlsSheetCount; ++s)
+                XLS.addSheet();
+            XLS.save();
+        });
 
         const auto answer = showMessage({MessageIcon::Question, QStringLiteral(".:: Processo Concluído ::."),
                                          QStringLiteral("Exportação concluída! ") + kCrLf

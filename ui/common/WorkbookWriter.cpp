@@ -2,11 +2,136 @@
 
 #include "platform/datetime/DateFormat.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <stdexcept>
 
 namespace est03::ui {
+
+namespace {
+
+quint32 le(const char *b, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[i]);
+    return v;
+}
+
+[[noreturn]] void incompleto(const QString &parte)
+{
+    throw std::runtime_error("the workbook was not written whole (" + parte.toStdString() + ")");
+}
+
+// One part of the package, inflated through a fixed buffer: its checksum compared and its
+// XML parsed to the end, so that memory does not grow with the sheet.
+void verificaParte(QFile &f, const QString &parte, quint32 metodo, quint32 crc, qint64 comprimido, qint64 tamanho)
+{
+    constexpr qint64 kBloco = 64 * 1024;
+    const bool xml = parte.endsWith(QLatin1String(".xml")) || parte.endsWith(QLatin1String(".rels"));
+    QXmlStreamReader leitor;
+    auto consome = [&](const char *dados, qint64 n, uLong &soma, qint64 &total) {
+        soma = crc32(soma, reinterpret_cast<const Bytef *>(dados), uInt(n));
+        total += n;
+        if (!xml)
+            return;
+        leitor.addData(QByteArray(dados, n));
+        while (!leitor.atEnd())
+            leitor.readNext();
+        if (leitor.hasError() && leitor.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            incompleto(parte);
+    };
+    uLong soma = crc32(0L, Z_NULL, 0);
+    qint64 total = 0, restante = comprimido;
+    QByteArray entrada(kBloco, Qt::Uninitialized), saida(kBloco, Qt::Uninitialized);
+    if (metodo == 0) {
+        while (restante > 0) {
+            const qint64 n = f.read(entrada.data(), qMin(restante, kBloco));
+            if (n <= 0)
+                incompleto(parte);
+            restante -= n;
+            consome(entrada.constData(), n, soma, total);
+        }
+    } else if (metodo == 8) {
+        z_stream z = {};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            incompleto(parte);
+        int rc = Z_OK;
+        while (rc != Z_STREAM_END) {
+            if (z.avail_in == 0 && restante > 0) {
+                const qint64 n = f.read(entrada.data(), qMin(restante, kBloco));
+                if (n <= 0)
+                    break;
+                restante -= n;
+                z.next_in = reinterpret_cast<Bytef *>(entrada.data());
+                z.avail_in = uInt(n);
+            }
+            z.next_out = reinterpret_cast<Bytef *>(saida.data());
+            z.avail_out = uInt(kBloco);
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END)
+                break;   // Z_BUF_ERROR here: the part ends before its stream does
+            consome(saida.constData(), kBloco - z.avail_out, soma, total);
+        }
+        inflateEnd(&z);
+        if (rc != Z_STREAM_END)
+            incompleto(parte);
+    } else {
+        incompleto(parte);
+    }
+    if (total != tamanho || soma != crc || (xml && leitor.hasError()))
+        incompleto(parte);
+}
+
+// The writer does not check the writes of its scratch files: on a full disk it packs
+// truncated parts and reports success. Every part is read back.
+void verificaPacote(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the workbook cannot be read back: " + f.errorString().toStdString());
+    const qint64 tamanhoArquivo = f.size();
+    const qint64 inicioCauda = qMax<qint64>(0, tamanhoArquivo - 65557);
+    f.seek(inicioCauda);
+    const QByteArray cauda = f.readAll();
+    qsizetype fim = -1;
+    for (qsizetype i = cauda.size() - 22; i >= 0; --i)
+        if (le(cauda.constData() + i, 4) == 0x06054b50u) {
+            fim = i;
+            break;
+        }
+    if (fim < 0)
+        incompleto(QStringLiteral("no directory"));
+    const quint32 partes = le(cauda.constData() + fim + 10, 2);
+    const qint64 tamanhoDiretorio = le(cauda.constData() + fim + 12, 4);
+    const qint64 inicioDiretorio = le(cauda.constData() + fim + 16, 4);
+    if (inicioDiretorio + tamanhoDiretorio > tamanhoArquivo || !f.seek(inicioDiretorio))
+        incompleto(QStringLiteral("directory"));
+    const QByteArray diretorio = f.read(tamanhoDiretorio);
+    qsizetype at = 0;
+    for (quint32 n = 0; n < partes; ++n) {
+        if (at + 46 > diretorio.size() || le(diretorio.constData() + at, 4) != 0x02014b50u)
+            incompleto(QStringLiteral("directory"));
+        const char *e = diretorio.constData() + at;
+        const quint32 metodo = le(e + 10, 2), crc = le(e + 16, 4), comprimido = le(e + 20, 4), tamanho = le(e + 24, 4),
+                      nome = le(e + 28, 2), extra = le(e + 30, 2), comentario = le(e + 32, 2), local = le(e + 42, 4);
+        const QString parte = QString::fromUtf8(diretorio.mid(at + 46, nome));
+        at += 46 + nome + extra + comentario;
+        char cabecalho[30];
+        if (!f.seek(local) || f.read(cabecalho, 30) != 30 || le(cabecalho, 4) != 0x04034b50u)
+            incompleto(parte);
+        const qint64 dados = qint64(local) + 30 + le(cabecalho + 26, 2) + le(cabecalho + 28, 2);
+        if (dados + qint64(comprimido) > tamanhoArquivo || !f.seek(dados))
+            incompleto(parte);
+        verificaParte(f, parte, metodo, crc, comprimido, tamanho);
+    }
+}
+
+} // namespace
 
 WorkbookWriter::WorkbookWriter(const QString &fileName, RowOrder order)
     : m_fileName(fileName)
@@ -134,6 +259,7 @@ void WorkbookWriter::save()
     lxw_workbook *wb = m_workbook;
     m_workbook = nullptr;
     check(workbook_close(wb), "save the workbook");
+    verificaPacote(m_fileName);
 }
 
 } // namespace est03::ui
