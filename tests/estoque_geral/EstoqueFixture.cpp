@@ -3,6 +3,11 @@
 #include "ui/lookup/C_PesquisaGlobal5.h"
 #include "ui/lookup/C_PesquisaGlobal5Report.h"
 
+#include <QLocale>
+#include <QProcess>
+
+#include <cmath>
+
 EstoqueFixture::EstoqueFixture(int labels)
     : TestPlant(demo(labels))
     , MessageRecorder(QMessageBox::Ok, RecordErrors | AnswerEveryBox)
@@ -18,4 +23,18 @@ EstoqueFixture::~EstoqueFixture()
     F_PesquisaGlobal5Report = nullptr;
     delete F_PesquisaGlobal5;
     F_PesquisaGlobal5 = nullptr;
+}
+
+QString br(double v, int casas)
+{
+    const QString s = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(std::abs(v), 'f', casas);
+    return v < 0 ? QStringLiteral("-") + s : s;
+}
+
+QString textoPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -19,3 +19,8 @@ public:
 
     void setEmpresaAtual(int empresa) { setCompany(empresa); }
 };
+
+// A figure as the pages print it: Brazilian separators, `casas` decimals.
+QString br(double v, int casas);
+// A PDF's text, page layout kept (pdftotext -layout).
+QString textoPdf(const QString &pdf);

@@ -42,20 +42,6 @@ namespace {
 
 constexpr int kQuebraContrato = 1;
 
-QString br(double v, int casas)
-{
-    QString s = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(std::abs(v), 'f', casas);
-    return v < 0 ? u"-"_s + s : s;
-}
-
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class tst_FalhasJanela : public QObject

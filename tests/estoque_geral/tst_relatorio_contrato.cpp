@@ -47,21 +47,6 @@ struct Soma
 };
 using Chave = std::pair<qint64, qint64>;   // contract (-1: none), product sequential
 
-QString br(double v, int casas)
-{
-    QString s = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(std::abs(v), 'f', casas);
-    return v < 0 ? u"-"_s + s : s;
-}
-
-// Reads a pdf's text, page layout kept.
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class tst_RelatorioContrato : public QObject

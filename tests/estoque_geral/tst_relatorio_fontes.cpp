@@ -42,19 +42,6 @@ struct Grupo
 };
 using Grupos = std::map<QString, Grupo>;
 
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString br(double v, int casas)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', casas);
-}
-
 // The key of a synthetic row, made of its fields as text ("" for NULL), joined by '|'.
 QString chaveDaLinha(est03::db::Query &q, const QStringList &campos)
 {
