@@ -4,12 +4,14 @@
 // process so that the figures of the benchmark's own process are those of what it measures.
 
 #include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QString>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,17 +83,31 @@ PlantOptions plantOptions(int argc, char **argv, qint64 defaultLabels, Other oth
 
 // The plant file to measure on: o.db, or a demo plant in `dir`; made by a child process when
 // missing. Empty when it could not be made.
-inline QString plantFile(const PlantOptions &o, const QString &dir)
+inline QString plantFile(const PlantOptions &o, const QString &dir, const QDate &today = QDate())
 {
     const QString path = o.db.isEmpty() ? dir + QStringLiteral("/demo.db") : o.db;
     if (QFileInfo::exists(path))
         return path;
     QElapsedTimer t;
     t.start();
-    if (!makeDemo(path, o.labels))
+    if (!makeDemo(path, o.labels, today))
         return QString();
     std::printf("demo database: %lld labels in %.1f s (%s)\n", o.labels, t.elapsed() / 1000.0, qPrintable(path));
     return path;
+}
+
+// The plant file opened as the host opens it, the plant database installed on it; null (and
+// a line on standard error) when it cannot be opened.
+inline sqlite3 *openPlant(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        sqlite3_close(raw);
+        return nullptr;
+    }
+    plantdb::install(raw);
+    return raw;
 }
 
 } // namespace bench

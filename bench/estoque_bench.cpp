@@ -143,42 +143,27 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    qint64 labels = 1000000;
     int quebra = 1;
-    QString dbPath;
     QStringList forms{u"synthetic"_s, u"analytic"_s, u"grouped"_s};
     bool firstPageOnly = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray opt = argv[i];
-        if (opt == "--labels")
-            labels = QByteArray(argv[i + 1]).toLongLong();
-        else if (opt == "--db")
-            dbPath = QString::fromLocal8Bit(argv[i + 1]);
-        else if (opt == "--forms")
-            forms = QString::fromLocal8Bit(argv[i + 1]).split(u',');
-        else if (opt == "--break")
-            quebra = QByteArray(argv[i + 1]).toInt();
-        else if (opt == "--first-page-only")
-            firstPageOnly = QByteArray(argv[i + 1]) != "0";
-    }
+    const bench::PlantOptions opcoes =
+        bench::plantOptions(argc, argv, 1000000, [&](const QByteArray &opt, const QByteArray &valor) {
+            if (opt == "--forms")
+                forms = QString::fromLocal8Bit(valor).split(u',');
+            else if (opt == "--break")
+                quebra = valor.toInt();
+            else if (opt == "--first-page-only")
+                firstPageOnly = valor != "0";
+        });
     QTemporaryDir tmp;
+    const QString dbPath = bench::plantFile(opcoes, tmp.path());
     if (dbPath.isEmpty())
-        dbPath = tmp.filePath(u"demo.db"_s);
-    if (!QFileInfo::exists(dbPath)) {
-        QElapsedTimer t;
-        t.start();
-        if (!bench::makeDemo(dbPath, labels))
-            return 1;
-        std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
-    }
+        return 1;
 
     QApplication app(argc, argv);
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
+    sqlite3 *raw = bench::openPlant(dbPath);
+    if (!raw)
         return 1;
-    }
-    plantdb::install(raw);
     est03::ui::setMessageResponder([](const est03::ui::MessageRequest &r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         return QMessageBox::Ok;

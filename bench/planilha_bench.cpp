@@ -43,12 +43,9 @@ int main(int argc, char **argv)
         return 1;
 
     QApplication app(argc, argv);
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
+    sqlite3 *raw = bench::openPlant(dbPath);
+    if (!raw)
         return 1;
-    }
-    plantdb::install(raw);
     est03::ui::setMessageResponder([](const est03::ui::MessageRequest &r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         return QMessageBox::Ok;

@@ -181,44 +181,30 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qint64 labels = 20000;
-    QString dbPath, pdfPath;
+    QString pdfPath;
     qint64 keepBytes = -1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray opt = argv[i];
-        if (opt == "--labels")
-            labels = QByteArray(argv[i + 1]).toLongLong();
-        else if (opt == "--db")
-            dbPath = QString::fromLocal8Bit(argv[i + 1]);
-        else if (opt == "--pdf")
-            pdfPath = QString::fromLocal8Bit(argv[i + 1]);
-        else if (opt == "--keep-pages")
-            keepBytes = QByteArray(argv[i + 1]).toLongLong();
-    }
+    const bench::PlantOptions opcoes =
+        bench::plantOptions(argc, argv, 20000, [&](const QByteArray &opt, const QByteArray &valor) {
+            if (opt == "--pdf")
+                pdfPath = QString::fromLocal8Bit(valor);
+            else if (opt == "--keep-pages")
+                keepBytes = valor.toLongLong();
+        });
     QTemporaryDir tmp;
+    const QString dbPath = bench::plantFile(opcoes, tmp.path(), QDate(2024, 6, 3));
     if (dbPath.isEmpty())
-        dbPath = tmp.filePath(u"demo.db"_s);
+        return 1;
     if (pdfPath.isEmpty())
         pdfPath = tmp.filePath(u"report.pdf"_s);
-    if (!QFileInfo::exists(dbPath)) {
-        QElapsedTimer t;
-        t.start();
-        if (!bench::makeDemo(dbPath, labels, QDate(2024, 6, 3)))
-            return 1;
-        std::printf("demo database: %lld labels in %.1f s (%s)\n", labels, t.elapsed() / 1000.0, qPrintable(dbPath));
-    }
 
     QApplication app(argc, argv);
     if (keepBytes >= 0)
         setPageStoreMemoryBound(keepBytes);
     const long rssStart = bench::peakRssKb();
 
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(dbPath));
+    sqlite3 *raw = bench::openPlant(dbPath);
+    if (!raw)
         return 1;
-    }
-    plantdb::install(raw);
     // The tag list reads one product's labels of one day; an index for that keeps the
     // figures about the report engine rather than the scan of the label table.
     sqlite3_exec(raw, "CREATE INDEX IF NOT EXISTS BENCH_ETIQUETA_PRODUTO_DIA ON KELDA_PCP__LOTE_ENTRADA"
