@@ -2,14 +2,8 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/Generator.h"
-#include "platform/report/Viewer.h"
 
-#include <QDialog>
 #include <QPageLayout>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -97,62 +91,6 @@ std::shared_ptr<Document> Report::produce()
     auto doc = std::make_shared<Document>();
     generate(*this, *doc);
     return doc;
-}
-
-void Report::printTo(QPrinter &printer)
-{
-    const std::shared_ptr<Document> doc = produce();
-    printDocument(*doc, printer);
-}
-
-bool Report::print(QWidget *parent)
-{
-    switch (m_deviceType) {
-    case DeviceType::Screen: {
-        QDialog dialog(parent);
-        dialog.setWindowTitle(m_pageSetup.documentName);
-        auto *layout = new QVBoxLayout(&dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *viewer = new Viewer(&dialog);
-        layout->addWidget(viewer);
-        dialog.resize(900, 700);
-        viewer->setReport(this);
-        viewer->produce();
-        dialog.exec();
-        return true;
-    }
-    case DeviceType::Printer: {
-        const std::shared_ptr<Document> doc = produce();
-        QPrinter printer(QPrinter::HighResolution);
-        if (m_pageSetup.printerName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0
-            && !m_pageSetup.printerName.isEmpty())
-            printer.setPrinterName(m_pageSetup.printerName);
-        printer.setDocName(m_pageSetup.documentName);
-        int from = 0, to = 0;
-        if (m_showPrintDialog) {
-            QPrintDialog dialog(&printer, parent);
-            dialog.setMinMax(1, qMax(1, doc->pageCount()));
-            dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-            dialog.setOption(QAbstractPrintDialog::PrintToFile, m_allowPrintToFile);
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
-            if (printer.printRange() == QPrinter::PageRange) {
-                from = printer.fromPage();
-                to = printer.toPage();
-            }
-        }
-        printDocument(*doc, printer, from, to);
-        return true;
-    }
-    case DeviceType::PdfFile: {
-        if (m_textFileName.isEmpty())
-            throw std::runtime_error("No file name for the PDF output");
-        const std::shared_ptr<Document> doc = produce();
-        writePdf(*doc, m_textFileName);
-        return true;
-    }
-    }
-    return false;
 }
 
 } // namespace est03::report

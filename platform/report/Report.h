@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QPrinter;
-class QWidget;
 
 namespace est03::report {
 
@@ -117,13 +115,6 @@ public:
     // Generates every page in one pass. Exceptions of the handlers and of the pipelines
     // leave this call.
     std::shared_ptr<Document> produce();
-
-    // Produces the report to its device: Screen shows it in a preview dialog of the
-    // viewer; Printer asks for the printer (when showPrintDialog) and prints; PdfFile
-    // writes textFileName. Returns false when the user cancelled the printer dialog.
-    bool print(QWidget *parent = nullptr);
-    // Prints to a printer that is already set up (no dialog).
-    void printTo(QPrinter &printer);
 
 private:
     QString m_name;

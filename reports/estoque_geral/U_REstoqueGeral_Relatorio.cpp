@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
 #include "platform/db/StatementProgress.h"
+#include "platform/report/Devices.h"
 #include "platform/report/Report.h"
 #include "ui/common/ArquivoSeguro.h"
 #include "ui/common/DateField.h"
@@ -497,13 +498,13 @@ void TF_REstoqueGeral::imprime(est03::report::Report &layout)
             layout.setDeviceType(est03::report::DeviceType::PdfFile);
             layout.setTextFileName(parcial);
             layout.setShowPrintDialog(false);
-            layout.print(this);
+            est03::report::printReport(layout, this);
         });
         return;
     }
     layout.setDeviceType(est03::report::DeviceType::Printer);
     layout.setShowPrintDialog(true);
-    layout.print(this);
+    est03::report::printReport(layout, this);
 }
 
 void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)

@@ -9,6 +9,7 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/Format.h"
+#include "platform/report/Devices.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 
@@ -583,10 +584,10 @@ void TestReport::printGoesToTheReportsDevice()
     Report &r = m_layout->report;
     r.setDeviceType(DeviceType::PdfFile);
     r.setShowPrintDialog(false);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, r.print());   // no file name
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, printReport(r));   // no file name
     const QString file = m_out.filePath(u"dispositivo.pdf"_s);
     r.setTextFileName(file);
-    QVERIFY(r.print());
+    QVERIFY(printReport(r));
     QVERIFY(QFileInfo(file).size() > 0);
 
     // The screen device shows the pages in a modal viewer window.
@@ -598,7 +599,7 @@ void TestReport::printGoesToTheReportsDevice()
             if (QTest::qWaitFor([viewer] { return !viewer->producing(); }))
                 shownPages = viewer->pageCount();
     });
-    QVERIFY(r.print());
+    QVERIFY(printReport(r));
     QCOMPARE(shownPages, 3);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/datetime/DateFormat.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
+#include "platform/report/Devices.h"
 #include "platform/report/Report.h"
 
 #include <QDesktopServices>
@@ -72,7 +73,7 @@ void TF_Print_Form5::exportar_pdf(est03::report::Report *ppRelatorio, const QStr
         ppRelatorio->setDeviceType(est03::report::DeviceType::PdfFile);
         ppRelatorio->setTextFileName(parcial);
         ppRelatorio->setShowPrintDialog(false);
-        ppRelatorio->print(this);
+        est03::report::printReport(*ppRelatorio, this);
     });
     information(QStringLiteral("Relatório exportado com sucesso"), this);
 }

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
 #include "platform/report/Pipeline.h"
+#include "platform/report/Devices.h"
 #include "platform/report/Report.h"
 
 #include <QHeaderView>
@@ -217,5 +218,5 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
 {
     Relatorio->setDeviceType(DeviceType::Printer);
-    Relatorio->print(this);
+    est03::report::printReport(*Relatorio, this);
 }
