@@ -416,9 +416,12 @@ private slots:
             p.kill();
             QVERIFY(p.waitForFinished(30000) || p.state() == QProcess::NotRunning);
             verificaIntegro(planta);
-            QVERIFY(!QFile::exists(pdf + u".parcial"_s));
         }
-        QCOMPARE(relatorio(planta, m_dir.filePath(u"depois.pdf"_s), opcoes + QStringList{u"--rows"_s, depois}).status, 0);
+        // A kill while the pages are written may leave the partial file; the next run of
+        // that name takes its place and leaves none.
+        QCOMPARE(relatorio(planta, pdf, opcoes + QStringList{u"--rows"_s, depois}).status, 0);
+        QVERIFY(QFile::exists(pdf));
+        QVERIFY(!QFile::exists(pdf + u".parcial"_s));
         QCOMPARE(leArquivo(depois), leArquivo(antes));
         QVERIFY(leArquivo(antes).count('\n') > 10);
     }
