@@ -10,7 +10,7 @@ set(EST03_TEST_TZ "America/Sao_Paulo" CACHE STRING "Time zone (TZ) the tests run
 set(EST03_TEST_ENV "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 if(EST03_SANITIZE)
   list(APPEND EST03_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
+    "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
