@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace est03::lookup {
@@ -61,6 +62,12 @@ QStringList comparisonItems()
     for (Comparison c : kPanelOrder)
         items << comparisonCaption(c);
     return items;
+}
+
+int comparisonItem(Comparison comparison)
+{
+    const auto at = std::find(std::begin(kPanelOrder), std::end(kPanelOrder), comparison);
+    return int(at - std::begin(kPanelOrder)) + 1;
 }
 
 SearchClause buildSearchClause(const QString &fieldName, CaseMode mode, const QString &word,

@@ -29,6 +29,8 @@ QString asciiLower(const QString &text);
 QString comparisonCaption(est03::db::sql::Comparison comparison);
 // The comparisons of the search panel, in the order of the single-choice dialog.
 QStringList comparisonItems();
+// A comparison's 1-based position in that list (the dialogs' DefaultOperator).
+int comparisonItem(est03::db::sql::Comparison comparison);
 
 struct SearchClause
 {
