@@ -5,6 +5,16 @@ set(EST03_TEST_TZ "America/Sao_Paulo" CACHE STRING "Time zone (TZ) the tests run
 #                [ZONES zone ...])
 # One Qt Test executable, run headless under ctest. With ZONES it runs once in each of
 # those time zones instead (as <name>_<zone>).
+# Under EST03_SANITIZE a finding fails the test; leaks of the system libraries that we
+# cannot free are listed in lsan.supp, ours are reported.
+set(EST03_TEST_ENV "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+if(EST03_SANITIZE)
+  list(APPEND EST03_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
 function(est03_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;RESOURCES;ZONES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_RESOURCES})
@@ -17,13 +27,13 @@ function(est03_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=${EST03_TEST_TZ}")
+      ENVIRONMENT "${EST03_TEST_ENV};TZ=${EST03_TEST_TZ}")
   endif()
   foreach(zone ${ARG_ZONES})
     string(MAKE_C_IDENTIFIER ${zone} suffix)
     add_test(NAME ${name}_${suffix} COMMAND ${name})
     set_tests_properties(${name}_${suffix} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=${zone}")
+      ENVIRONMENT "${EST03_TEST_ENV};TZ=${zone}")
   endforeach()
 endfunction()

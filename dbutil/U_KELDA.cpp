@@ -1,6 +1,7 @@
 #include "U_KELDA.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/i18n/FormatSettings.h"
 
 #include <QMetaType>
@@ -12,58 +13,12 @@ using est03::db::Query;
 
 QString SubstituiTexto(const QString &texto, const QString &antigo, const QString &novo)
 {
-    if (antigo.isEmpty())
-        return texto;
-    QString result;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = texto.indexOf(antigo, from, Qt::CaseSensitive);
-        if (at < 0) {
-            result += QStringView(texto).mid(from);
-            return result;
-        }
-        result += QStringView(texto).mid(from, at - from);
-        result += novo;
-        from = at + antigo.size();
-    }
+    return est03::db::sql::replaceAll(texto, antigo, novo);
 }
 
 QString HabilitaMarcadoresNoTexto(const QString &texto, const QStringList &marcadores, bool habilitar)
 {
-    QString text = texto;
-    for (const QString &name : marcadores) {
-        const QString on1 = QLatin1String("/*") + name + QLatin1String("(I)*/");
-        const QString on2 = QLatin1String("/*") + name + QLatin1String("(F)*/");
-        const QString off1 = QLatin1String("/*") + name + QLatin1String("(R)");
-        const QString off2 = name + QLatin1String("(R)*/");
-        const QString &s = habilitar ? off1 : on1;
-        const QString &e = habilitar ? off2 : on2;
-        const QString &newS = habilitar ? on1 : off1;
-        const QString &newE = habilitar ? on2 : off2;
-        const QString colon = QStringLiteral(":");
-        const QString colons = QStringLiteral("::");
-
-        // One piece per pass, first to last. The search resumes after the piece just
-        // turned over, so a text that breaks the marker rules (an end marker before its
-        // start) still ends; on well-formed templates this is the search from the start.
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype start = text.indexOf(s, from);
-            if (start < 0)
-                break;
-            const qsizetype end = text.indexOf(e, start + s.size());
-            if (end < 0)
-                break;
-            const qsizetype spanEnd = end + e.size();
-            QString span = text.mid(start, spanEnd - start);
-            span = SubstituiTexto(span, s, newS);
-            span = SubstituiTexto(span, e, newE);
-            span = habilitar ? SubstituiTexto(span, colons, colon) : SubstituiTexto(span, colon, colons);
-            text = text.left(start) + span + text.mid(spanEnd);
-            from = start + span.size();
-        }
-    }
-    return text;
+    return est03::db::sql::switchMarkers(texto, marcadores, habilitar);
 }
 
 void HabilitaMarcadores(Query &consulta, const QStringList &marcadores, bool habilitar)
@@ -158,11 +113,12 @@ QVariant BuscaCampo(const QString &Tabela, const QString &Campo, const QString &
     checkIdentifier(QStringLiteral("tabela"), Tabela);
     checkIdentifier(QStringLiteral("campo"), Campo);
     checkIdentifier(QStringLiteral("campo chave"), CampoChave);
-    Query q;
-    q.addSql(QLatin1String("SELECT ") + Campo + QLatin1String(" FROM ") + Tabela + QLatin1String(" WHERE ")
-             + CampoChave + QLatin1String(" = :1"));
+    QString text = QLatin1String("SELECT ") + Campo + QLatin1String(" FROM ") + Tabela + QLatin1String(" WHERE ")
+                   + CampoChave + QLatin1String(" = :1");
     if (!Condicao.isEmpty())
-        q.addSql(QLatin1String("AND (") + Condicao + QLatin1String(")"));
+        text = est03::db::sql::appendCondition(text, Condicao);
+    Query q;
+    q.setSqlText(text);
     q.paramByName(QStringLiteral("1")).setText(textoDoValor(Valor));
     q.open();
     if (q.eof())

@@ -408,8 +408,7 @@ void Query::open()
 {
     if (d->active)
         return;
-    if (beforeOpen)
-        beforeOpen(*this);   // may rewrite the text
+    beforeOpen(*this);   // may rewrite the text
     Database &db = connectedDatabase();
     auto adapted = prepareRun(db);
     if (adapted->noop || adapted->block || adapted->statements.size() != 1)
@@ -446,8 +445,7 @@ void Query::open()
         closeCursor();
         throw;
     }
-    if (afterOpen)
-        afterOpen(*this);
+    afterOpen(*this);
 }
 
 void Query::setupFields()
@@ -546,8 +544,7 @@ void Query::close()
     if (!d->active)
         return;
     closeCursor();
-    if (afterClose)
-        afterClose(*this);
+    afterClose(*this);
 }
 
 bool Query::active() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/QueryEvent.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -128,9 +130,10 @@ public:
     void seek(int recNo);    // buffered only; 1-based
     QVariant value(int row, int column); // buffered only; 0-based row
 
-    std::function<void(Query &)> beforeOpen;
-    std::function<void(Query &)> afterOpen;
-    std::function<void(Query &)> afterClose;
+    // Any number of listeners each: a grid and its window both follow the query.
+    QueryEvent beforeOpen;   // may rewrite the text and bind parameters
+    QueryEvent afterOpen;
+    QueryEvent afterClose;
 
 private:
     void reparse();

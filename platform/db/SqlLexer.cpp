@@ -25,6 +25,8 @@ public:
     {
         while (i < s.size() && out.error.isEmpty()) {
             const QChar c = s[i];
+            const size_t made = out.tokens.size();
+            tokenStart = i;
             if (c.isSpace()) {
                 ++i;
             } else if (c == u'-' && peek(1) == u'-') {
@@ -62,6 +64,8 @@ public:
             } else {
                 punct();
             }
+            if (out.tokens.size() > made)
+                out.tokens.back().end = i;
         }
         return std::move(out);
     }
@@ -84,6 +88,7 @@ private:
         t.kind = kind;
         t.text = text;
         t.param = param;
+        t.pos = tokenStart;
         out.tokens.push_back(std::move(t));
     }
 
@@ -258,6 +263,7 @@ private:
 
     const QString &s;
     qsizetype i = 0;
+    qsizetype tokenStart = 0;
     LexedText out;
     QHash<QString, int> index;
 };

@@ -22,6 +22,8 @@ struct Token
     TokenKind kind = TokenKind::Punct;
     QString text;
     int param = -1;
+    qsizetype pos = 0;   // where the token stands in the text: [pos, end)
+    qsizetype end = 0;
 
     bool isWord(QLatin1String w) const
     {

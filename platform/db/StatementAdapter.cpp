@@ -719,33 +719,9 @@ public:
     {
         SelectInfo info;
         Ctes ctes = outerCtes;
-        qsizetype i = 0;
-        if (isWordAt(s, 0, QLatin1String("WITH"))) {
-            i = 1;
-            if (isWordAt(s, i, QLatin1String("RECURSIVE")))
-                ++i;
-            while (i < qsizetype(s.size()) && isName(s[i])) {
-                const QString name = s[i].tok.text.toUpper();
-                ++i;
-                QStringList columnNames;
-                if (isGroupAt(s, i)) {
-                    for (const Node &c : s[i].kids)
-                        if (isName(c))
-                            columnNames << c.tok.text.toUpper();
-                    ++i;
-                }
-                if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
-                    break;
-                auto cte = std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes));
-                if (columnNames.size() == cte->names.size())
-                    cte->names = columnNames;
-                ctes.insert(name, cte);
-                i += 2;
-                if (!isPunctAt(s, i, QLatin1String(",")))
-                    break;
-                ++i;
-            }
-        }
+        qsizetype i = withList(s, [&](const QString &name, const QStringList &columnNames, const Seq &query) {
+            ctes.insert(name, cteInfo(query, columnNames, ctes));
+        });
         if (!isWordAt(s, i, QLatin1String("SELECT"))) {
             info.star = true;
             return info;
@@ -801,26 +777,10 @@ public:
     void convert(Seq &s, const std::vector<Source> &outer = {}, const Ctes &outerCtes = {})
     {
         Ctes ctes = outerCtes;
-        qsizetype i = 0;
-        if (isWordAt(s, 0, QLatin1String("WITH"))) {
-            i = 1;
-            if (isWordAt(s, i, QLatin1String("RECURSIVE")))
-                ++i;
-            while (i < qsizetype(s.size()) && isName(s[i])) {
-                const QString name = s[i].tok.text.toUpper();
-                ++i;
-                if (isGroupAt(s, i))
-                    ++i;
-                if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
-                    break;
-                convert(s[i + 1].kids, outer, ctes);
-                ctes.insert(name, std::make_shared<SelectInfo>(select(s[i + 1].kids, ctes)));
-                i += 2;
-                if (!isPunctAt(s, i, QLatin1String(",")))
-                    break;
-                ++i;
-            }
-        }
+        const qsizetype i = withList(s, [&](const QString &name, const QStringList &columnNames, Seq &query) {
+            convert(query, outer, ctes);
+            ctes.insert(name, cteInfo(query, columnNames, ctes));
+        });
         // the branches of a compound select, each converted on its own
         std::vector<std::pair<qsizetype, qsizetype>> branches;
         qsizetype start = i;
@@ -850,6 +810,47 @@ public:
     }
 
 private:
+    // The WITH list at the head of s: each(name, column names, sub-query) for every named
+    // sub-query in order, each seeing those before it. Returns where the statement proper
+    // begins (0 without WITH).
+    template <typename S, typename Each>
+    static qsizetype withList(S &s, Each &&each)
+    {
+        if (!isWordAt(s, 0, QLatin1String("WITH")))
+            return 0;
+        qsizetype i = 1;
+        if (isWordAt(s, i, QLatin1String("RECURSIVE")))
+            ++i;
+        while (i < qsizetype(s.size()) && isName(s[i])) {
+            const QString name = s[i].tok.text.toUpper();
+            ++i;
+            QStringList columnNames;
+            if (isGroupAt(s, i)) {
+                for (const Node &c : s[i].kids)
+                    if (isName(c))
+                        columnNames << c.tok.text.toUpper();
+                ++i;
+            }
+            if (!isWordAt(s, i, QLatin1String("AS")) || !isGroupAt(s, i + 1))
+                break;
+            each(name, columnNames, s[i + 1].kids);
+            i += 2;
+            if (!isPunctAt(s, i, QLatin1String(",")))
+                break;
+            ++i;
+        }
+        return i;
+    }
+
+    // What a named sub-query returns; its column list, when it names every column, names them.
+    std::shared_ptr<SelectInfo> cteInfo(const Seq &query, const QStringList &columnNames, const Ctes &ctes)
+    {
+        auto cte = std::make_shared<SelectInfo>(select(query, ctes));
+        if (columnNames.size() == cte->names.size())
+            cte->names = columnNames;
+        return cte;
+    }
+
     static bool isCompoundWord(const Node &n)
     {
         return isWord(n, QLatin1String("UNION")) || isWord(n, QLatin1String("INTERSECT"))

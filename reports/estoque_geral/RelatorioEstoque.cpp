@@ -213,13 +213,13 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
     // Several breaks share one set of queries (the product break): the handlers act for
     // the break being run.
     Conjunto *raw = c.get();
-    c->principal.beforeOpen = [this](db::Query &query) { abreSintetico(query, quebra(m_filtro.quebra)); };
-    c->analitica.beforeOpen = [this, raw](db::Query &query) {
+    c->principal.beforeOpen.connect([this](db::Query &query) { abreSintetico(query, quebra(m_filtro.quebra)); });
+    c->analitica.beforeOpen.connect([this, raw](db::Query &query) {
         abreDetalhe(query, quebra(m_filtro.quebra), true, raw->principal);
-    };
-    c->enderecadas.beforeOpen = [this, raw](db::Query &query) {
+    });
+    c->enderecadas.beforeOpen.connect([this, raw](db::Query &query) {
         abreDetalhe(query, quebra(m_filtro.quebra), false, raw->principal);
-    };
+    });
     m_conjuntos.insert(q.consulta, c);
     return *c;
 }

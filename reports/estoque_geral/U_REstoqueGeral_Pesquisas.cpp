@@ -10,6 +10,7 @@
 #include "ui/lookup/C_PesquisaGlobal5.h"
 #include "ui/lookup/C_PesquisaGlobal5Report.h"
 #include "ui/lookup/C_PesquisaMultiplaSelecao5.h"
+#include "ui/lookup/LookupSql.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,8 +23,9 @@ using est03::lookup::BoundValues;
 
 namespace {
 
-constexpr int kIniciado = 1;
-constexpr int kContendo = 3;
+// The dialogs' default comparison, as its position in the search panel.
+const int kIniciado = est03::lookup::comparisonItem(est03::db::sql::Comparison::StartsWith);
+const int kContendo = est03::lookup::comparisonItem(est03::db::sql::Comparison::Contains);
 
 QString texto(const QStringList &linhas)
 {

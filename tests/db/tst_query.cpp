@@ -77,6 +77,7 @@ private slots:
 
     void errorCarriesEngineMessage();
     void cursorAndBuffer();
+    void eventsHaveSeveralListeners();
     void statementCache();
     void adoptAndDrop();
     void afterConnectOnOwnConnectionOnly();
@@ -635,15 +636,15 @@ void TestQuery::cursorAndBuffer()
     Query q(u"data_base"_s);   // the database name in any letter case
     q.setSqlText(sql);
     int opened = 0, before = 0, closed = 0;
-    q.beforeOpen = [&](Query &self) {
+    q.beforeOpen.connect([&](Query &self) {
         ++before;
         QVERIFY(!self.active());
-    };
-    q.afterOpen = [&](Query &self) {
+    });
+    q.afterOpen.connect([&](Query &self) {
         ++opened;
         QVERIFY(self.active());
-    };
-    q.afterClose = [&](Query &) { ++closed; };
+    });
+    q.afterClose.connect([&](Query &) { ++closed; });
     q.open();
     QCOMPARE(q.fieldNames(), (QStringList{u"SEQUENCIAL_PRODUTO"_s, u"DESCRICAO"_s}));
     QCOMPARE(q.recNo(), 1);
@@ -691,6 +692,45 @@ void TestQuery::cursorAndBuffer()
     q.setSqlText(u"DELETE KELDA_VEN.LINHA WHERE 1 = 0"_s);
     QVERIFY_THROWS_EXCEPTION(DbError, q.open());
     QVERIFY(!q.active());
+}
+
+// Listeners run in the order they connected; a scoped one leaves when its connection
+// goes, also when it goes from inside the event; a throwing beforeOpen fails the open.
+void TestQuery::eventsHaveSeveralListeners()
+{
+    Query q;
+    q.setSqlText(u"SELECT 1 X FROM DUAL"_s);
+    QStringList calls;
+    q.afterOpen.connect([&](Query &) { calls << u"window"_s; });
+    auto grid = std::make_unique<est03::db::QueryEvent::Connection>(
+        q.afterOpen.connectScoped([&](Query &) { calls << u"grid"_s; }));
+    q.afterOpen.connect([&](Query &) {
+        calls << u"report"_s;
+        grid.reset();   // the grid goes while the event runs: it is not called again
+    });
+    q.open();
+    QCOMPARE(calls, (QStringList{u"window"_s, u"grid"_s, u"report"_s}));
+    calls.clear();
+    q.close();
+    q.open();
+    QCOMPARE(calls, (QStringList{u"window"_s, u"report"_s}));
+
+    // the query goes before the connection: disconnecting later is harmless
+    est03::db::QueryEvent::Connection orphan;
+    {
+        Query gone;
+        orphan = gone.afterClose.connectScoped([&](Query &) { calls << u"gone"_s; });
+        QVERIFY(orphan.connected());
+    }
+    QVERIFY(!orphan.connected());
+    orphan.disconnect();
+
+    q.close();
+    q.beforeOpen.connect([](Query &) { throw DbError(u"refused"_s, QString()); });
+    calls.clear();
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    QVERIFY(!q.active());
+    QVERIFY(calls.isEmpty());
 }
 
 void TestQuery::statementCache()

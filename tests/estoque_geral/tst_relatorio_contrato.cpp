@@ -491,7 +491,10 @@ private slots:
         QVERIFY(!texto.contains(u"Produção:"_s));
         // The contract layout's own caption, two blanks included.
         bool legenda = false;
-        for (const auto &item : w->ultimoLayout()->produce()->page(0)->items)
+        // The document and its page held here: a range-for keeps only its last temporary.
+        const auto documento = w->ultimoLayout()->produce();
+        const auto pagina = documento->page(0);
+        for (const auto &item : pagina->items)
             legenda = legenda || item.text == u"Listar Somente Caixas em Câmaras  Disponíveis para Venda";
         QVERIFY(legenda);
         QVERIFY(!texto.contains(u"Data Base:"_s));

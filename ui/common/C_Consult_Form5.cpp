@@ -8,17 +8,13 @@
 #include "WaitCursor.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 
 using namespace est03::ui;
-
-namespace {
-const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
-const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-} // namespace
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget *parent)
     : TF_Single_Form5(parent)
@@ -61,21 +57,7 @@ void TF_Consult_Form5::B_LocalizaClick(QObject *)
 QStringList TF_Consult_Form5::textoOrdenado(const QStringList &sql, const QString &fieldName)
 {
     QStringList lines = sql;
-    int marker = -1;
-    for (int i = lines.size() - 1; i >= 0; --i) {
-        if (lines[i].contains(kOrderByMarker)) {
-            marker = i;
-            break;
-        }
-    }
-    if (marker > 0)
-        lines.erase(lines.begin() + marker, lines.end());
-    else
-        lines.append(kWhereMarker);
-    lines.append(kOrderByMarker);
-    QString quoted = fieldName;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    lines.append(QStringLiteral("ORDER BY \"") + quoted + u'"');
+    est03::db::sql::replaceMarkedOrderBy(lines, est03::db::sql::quotedIdentifier(fieldName));
     return lines;
 }
 

@@ -41,50 +41,27 @@ bool isNumeric(FieldType type)
 // ---------------------------------------------------------------- QueryModel
 
 QueryModel::QueryModel(QObject *parent)
-    : QAbstractTableModel(parent), m_alive(std::make_shared<bool>(true))
+    : QAbstractTableModel(parent)
 {
 }
 
-QueryModel::~QueryModel()
-{
-    *m_alive = false;
-}
+QueryModel::~QueryModel() = default;
 
 void QueryModel::setQuery(Query *query)
 {
     if (m_query == query)
         return;
+    m_opened.disconnect();
+    m_closed.disconnect();
     m_query = query;
     if (m_query) {
         m_query->setBuffered(true);
-        hookQuery();
+        // Whoever else listens keeps listening; the grid follows every open and close
+        // without the window telling it, until it is detached or gone.
+        m_opened = m_query->afterOpen.connectScoped([this](Query &) { reload(); });
+        m_closed = m_query->afterClose.connectScoped([this](Query &) { reload(); });
     }
     reload();
-}
-
-void QueryModel::hookQuery()
-{
-    // Chain onto the query's own callbacks: whoever set them keeps them, and the grid
-    // follows every open and close without the window telling it.
-    std::weak_ptr<bool> alive = m_alive;
-    Query *q = m_query;
-    auto follow = [this, alive, q]() {
-        auto a = alive.lock();
-        if (a && *a && m_query == q)
-            reload();
-    };
-    auto prevOpen = m_query->afterOpen;
-    m_query->afterOpen = [prevOpen, follow](Query &query) {
-        if (prevOpen)
-            prevOpen(query);
-        follow();
-    };
-    auto prevClose = m_query->afterClose;
-    m_query->afterClose = [prevClose, follow](Query &query) {
-        if (prevClose)
-            prevClose(query);
-        follow();
-    };
 }
 
 void QueryModel::reload()

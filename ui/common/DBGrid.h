@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/QueryEvent.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -108,7 +110,6 @@ private:
         int queryIndex;
     };
 
-    void hookQuery();
     int slot(int column) const;   // index into m_fields, -1 for the check column
 
     est03::db::Query *m_query = nullptr;
@@ -120,7 +121,8 @@ private:
     std::vector<bool> m_checks;
     QHash<QString, GridColumn> m_settings;   // key: upper-case field name
     std::function<RowStyle(int)> m_rowStyle;
-    std::shared_ptr<bool> m_alive;           // lets the query's chained callbacks see us gone
+    est03::db::QueryEvent::Connection m_opened;
+    est03::db::QueryEvent::Connection m_closed;
 };
 
 // The data grid of the library's windows: a table view over a QueryModel. The current

@@ -12,6 +12,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -150,15 +151,12 @@ bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
 
 void TF_PesquisaGlobal::setSearchParameter()
 {
+    using est03::db::sql::Comparison;
     const QString word = est03::lookup::asciiUpper(Word_Search->text()).trimmed();
-    QString pattern;
-    if (RadioButton2->isChecked())
-        pattern = word + QLatin1Char('%');
-    else if (RadioButton3->isChecked())
-        pattern = QLatin1Char('%') + word;
-    else
-        pattern = QLatin1Char('%') + word + QLatin1Char('%');
-    Query->paramByName(QStringLiteral("WordSearch")).setText(pattern);
+    const Comparison c = RadioButton2->isChecked()   ? Comparison::StartsWith
+                         : RadioButton3->isChecked() ? Comparison::EndsWith
+                                                     : Comparison::Contains;
+    Query->paramByName(QStringLiteral("WordSearch")).setText(est03::db::sql::boundValue(c, word));
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()
@@ -217,98 +215,6 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
 
 // ---------------------------------------------------------------- title-click sorting
 
-namespace {
-
-struct Keywords
-{
-    qsizetype where = -1, whereEnd = -1;
-    qsizetype orderBy = -1, orderByEnd = -1;
-};
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
-}
-
-// Length of the keyword at i ("where", "order by" with any blanks between), 0 when none.
-qsizetype keywordAt(const QString &text, qsizetype i, QStringView keyword)
-{
-    if (i > 0 && isWordChar(text.at(i - 1)))
-        return 0;
-    qsizetype pos = i;
-    const auto parts = keyword.split(u' ');
-    for (qsizetype p = 0; p < parts.size(); ++p) {
-        if (p > 0) {
-            const qsizetype start = pos;
-            while (pos < text.size() && text.at(pos).isSpace())
-                ++pos;
-            if (pos == start)
-                return 0;
-        }
-        if (QStringView(text).mid(pos, parts[p].size()).compare(parts[p], Qt::CaseInsensitive) != 0)
-            return 0;
-        pos += parts[p].size();
-    }
-    if (pos < text.size() && isWordChar(text.at(pos)))
-        return 0;
-    return pos - i;
-}
-
-// First WHERE and ORDER BY of the outermost statement: inside parentheses, quotes and
-// comments they belong to something else.
-Keywords findKeywords(const QString &text)
-{
-    Keywords k;
-    int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = text.indexOf(c, i + 1);
-            i = end < 0 ? text.size() : end;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
-            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? text.size() : end;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? text.size() : end + 1;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-            continue;
-        }
-        if (c == QLatin1Char(')')) {
-            --depth;
-            continue;
-        }
-        if (depth != 0)
-            continue;
-        if (k.where < 0) {
-            if (const qsizetype n = keywordAt(text, i, u"where")) {
-                k.where = i;
-                k.whereEnd = i + n;
-                i += n - 1;
-                continue;
-            }
-        }
-        if (k.orderBy < 0) {
-            if (const qsizetype n = keywordAt(text, i, u"order by")) {
-                k.orderBy = i;
-                k.orderByEnd = i + n;
-                i += n - 1;
-                continue;
-            }
-        }
-    }
-    return k;
-}
-
-} // namespace
-
 void OrdenaGridPorTitulo(est03::ui::DBGrid *grid, const QString &column)
 {
     est03::ui::WaitCursor wait;
@@ -322,26 +228,12 @@ void OrdenaGridPorTitulo(est03::ui::DBGrid *grid, const QString &column)
         text += line + QLatin1String("\r\n");
     const std::vector<est03::db::Param> kept = query->params();
 
-    const Keywords k = findKeywords(text);
-    QString base = text;
-    QString condition;
-    if (k.where >= 0) {
-        base = text.left(k.where);
-        const qsizetype end = (k.orderBy > k.where) ? k.orderBy : text.size();
-        condition = text.mid(k.whereEnd, end - k.whereEnd).trimmed();
-    } else if (k.orderBy >= 0) {
-        base = text.left(k.orderBy);
-    }
-
-    const QString quoted = est03::lookup::quotedIdentifier(column);
-    QString newText = base;
-    if (!condition.isEmpty())
-        newText += QStringLiteral(" where ") + condition;
+    const QString quoted = est03::db::sql::quotedIdentifier(column);
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
     const bool wasAscending =
         text.contains(QStringLiteral(" order by ") + quoted + ascending, Qt::CaseInsensitive);
-    // On its own line, so that a trailing line comment of the condition cannot swallow it.
-    newText += QStringLiteral("\r\n order by ") + quoted + (wasAscending ? QStringLiteral(" DESC /* ORDER DESC */") : ascending);
+    const QString newText = est03::db::sql::replaceOrderBy(
+        text, quoted + (wasAscending ? QStringLiteral(" DESC /* ORDER DESC */") : ascending));
 
     auto restoreParams = [&] {
         for (const est03::db::Param &p : kept) {

@@ -25,9 +25,12 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     B_Localiza->hide();
 
     ComboBox2->clear();
-    ComboBox2->addItems({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                         QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                         QStringLiteral(">="), QStringLiteral("<>")});
+    // "Contendo" first here.
+    using est03::db::sql::Comparison;
+    for (Comparison c : {Comparison::Contains, Comparison::StartsWith, Comparison::EndsWith, Comparison::Equal,
+                         Comparison::Less, Comparison::LessOrEqual, Comparison::Greater, Comparison::GreaterOrEqual,
+                         Comparison::NotEqual})
+        ComboBox2->addItem(est03::lookup::comparisonCaption(c));
 
     B_Pesquisa = new QToolButton(Panel1);
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));

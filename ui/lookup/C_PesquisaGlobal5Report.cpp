@@ -8,6 +8,7 @@
 #include "ui/common/WaitCursor.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -261,7 +262,7 @@ void TF_PesquisaGlobal5Report::setBaseText()
 {
     Query->close();
     Query->setSql({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
-                   est03::lookup::whereMarker(), est03::lookup::orderByMarker()});
+                   est03::db::sql::whereMarkerLine(), est03::db::sql::orderByMarkerLine()});
     est03::lookup::bindValues(*Query, parametrosPesquisa.boundValues);
 }
 
@@ -442,13 +443,14 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
     setBaseText();
     insertSearchClause();
     if (filterByFlag) {
-        const QString field = est03::lookup::quotedIdentifier(m_activeFieldName);
-        QString line;
+        const QString field = est03::db::sql::quotedIdentifier(m_activeFieldName);
+        QString flag;
         if (chkAtivos->isChecked() && !chkInativos->isChecked())
-            line = QStringLiteral(" AND ") + field + QStringLiteral(" = 1 ");
+            flag = field + QStringLiteral(" = 1");
         else if (chkInativos->isChecked() && !chkAtivos->isChecked())
-            line = QStringLiteral(" AND ") + field + QStringLiteral(" = 0 ");
-        Query->addSql(line);
+            flag = field + QStringLiteral(" = 0");
+        if (!flag.isEmpty())   // the search value stays bound: its parameter is still in the text
+            Query->setSqlText(est03::db::sql::appendCondition(Query->sqlText(), flag));
     }
     Query->open();
 

@@ -6,6 +6,7 @@
 #include "ui/common/WaitCursor.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -28,8 +29,8 @@ ListSearchDialog::ListSearchDialog(QWidget *parent, est03::ui::DBGrid *grid)
             [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     mainLayout()->addWidget(DBGrid1, 1);
 
-    // Our handler first: the grid's model chains itself after it.
-    Query->afterOpen = [this](est03::db::Query &) { QueryAfterOpen(); };
+    // Ours first, then the grid's model.
+    Query->afterOpen.connect([this](est03::db::Query &) { QueryAfterOpen(); });
     DBGrid1->setQuery(Query);
     DBGrid1->setTitleClickHandler([this](const QString &fieldName) { DBGrid1TitleClick(fieldName); });
     connect(DBGrid1, &est03::ui::DBGrid::rowActivated, B_OK, &QAbstractButton::click);
@@ -53,10 +54,10 @@ void ListSearchDialog::QueryAfterOpen()
 void ListSearchDialog::prepare(const QString &sql, int defaultField, int defaultOperator, bool wordSearch,
                                const QString &orderField, const BoundValues &boundValues)
 {
-    QStringList lines = {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), whereMarker(),
-                         orderByMarker()};
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), db::sql::whereMarkerLine(),
+                         db::sql::orderByMarkerLine()};
     if (!orderField.trimmed().isEmpty())
-        lines.append(QStringLiteral("ORDER BY ") + quotedIdentifier(orderField.trimmed()));
+        lines.append(QStringLiteral("ORDER BY ") + db::sql::quotedIdentifier(orderField.trimmed()));
     Query->close();
     Query->setSql(lines);
     bindValues(*Query, boundValues);
@@ -147,7 +148,7 @@ void ListSearchDialog::DBGrid1TitleClick(const QString &fieldName)
 {
     est03::ui::WaitCursor wait;
     QStringList lines = Query->sql();
-    replaceSortClause(lines, fieldName);
+    db::sql::replaceMarkedOrderBy(lines, db::sql::quotedIdentifier(fieldName));
     Query->close();
     Query->setSql(lines);   // the search value stays bound: its parameter is still in the text
     Query->open();

@@ -2,30 +2,14 @@
 
 #include "platform/db/Query.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace est03::lookup {
 
-QString whereMarker()
-{
-    return QStringLiteral("/* Clausula WHERE */");
-}
-
-QString orderByMarker()
-{
-    return QStringLiteral("/* Clausula ORDER BY */");
-}
-
 QString searchParamName()
 {
     return QStringLiteral("PALAVRA_PESQUISA");
-}
-
-QString quotedIdentifier(const QString &name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
 QString asciiUpper(const QString &text)
@@ -48,17 +32,48 @@ QString asciiLower(const QString &text)
     return out;
 }
 
+using est03::db::sql::Comparison;
+
+QString comparisonCaption(Comparison comparison)
+{
+    switch (comparison) {
+    case Comparison::StartsWith: return QStringLiteral("Iniciado");
+    case Comparison::EndsWith: return QStringLiteral("Finalizado");
+    case Comparison::Contains: return QStringLiteral("Contendo");
+    case Comparison::Equal: return QStringLiteral("=");
+    case Comparison::Less: return QStringLiteral("<");
+    case Comparison::LessOrEqual: return QStringLiteral("<=");
+    case Comparison::Greater: return QStringLiteral(">");
+    case Comparison::GreaterOrEqual: return QStringLiteral(">=");
+    case Comparison::NotEqual: return QStringLiteral("<>");
+    }
+    return QString();
+}
+
+namespace {
+constexpr Comparison kPanelOrder[] = {Comparison::StartsWith, Comparison::EndsWith, Comparison::Contains,
+                                      Comparison::Equal,      Comparison::Less,     Comparison::LessOrEqual,
+                                      Comparison::Greater,    Comparison::GreaterOrEqual, Comparison::NotEqual};
+} // namespace
+
 QStringList comparisonItems()
 {
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    QStringList items;
+    for (Comparison c : kPanelOrder)
+        items << comparisonCaption(c);
+    return items;
+}
+
+int comparisonItem(Comparison comparison)
+{
+    const auto at = std::find(std::begin(kPanelOrder), std::end(kPanelOrder), comparison);
+    return int(at - std::begin(kPanelOrder)) + 1;
 }
 
 SearchClause buildSearchClause(const QString &fieldName, CaseMode mode, const QString &word,
                                const QString &comparison)
 {
-    const QString column = quotedIdentifier(fieldName);
+    const QString column = est03::db::sql::quotedIdentifier(fieldName);
     QString expression;
     QString value;
     switch (mode) {
@@ -75,54 +90,14 @@ SearchClause buildSearchClause(const QString &fieldName, CaseMode mode, const QS
         value = word;
         break;
     }
-    value = value.trimmed();
-
-    const QString param = QLatin1Char(':') + searchParamName();
-    if (comparison == u"Contendo")
-        return {expression + QStringLiteral(" LIKE ") + param, QLatin1Char('%') + value + QLatin1Char('%')};
-    if (comparison == u"Iniciado")
-        return {expression + QStringLiteral(" LIKE ") + param, value + QLatin1Char('%')};
-    if (comparison == u"Finalizado")
-        return {expression + QStringLiteral(" LIKE ") + param, QLatin1Char('%') + value};
-    static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<"), QStringLiteral("<="),
-                                          QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
-    // Only the panel's own operators reach the text; anything else is a programming error.
-    if (!operators.contains(comparison))
-        throw std::invalid_argument("unknown search comparison: " + comparison.toStdString());
-    return {expression + QLatin1Char(' ') + comparison + QLatin1Char(' ') + param, value};
-}
-
-int lastLineContaining(const QStringList &lines, const QString &marker)
-{
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        if (lines.at(i).contains(marker))
-            return i;
+    // Only the panel's own comparisons reach the text; anything else is a programming error.
+    for (Comparison c : kPanelOrder) {
+        if (comparisonCaption(c) == comparison) {
+            const auto made = est03::db::sql::comparisonCondition(expression, c, searchParamName(), value.trimmed());
+            return {made.text, made.value};
+        }
     }
-    return -1;
-}
-
-void replaceSearchClause(QStringList &lines, const QString &condition)
-{
-    int w = lastLineContaining(lines, whereMarker());
-    const int o = lastLineContaining(lines, orderByMarker());
-    if (w < 0)
-        w = o >= 0 ? o : int(lines.size());
-    // The WHERE marker and any earlier search clause go; the ORDER BY marker stays.
-    if (o > w)
-        lines.remove(w, o - w);
-    lines.insert(w, whereMarker());
-    lines.insert(w + 1, QStringLiteral("WHERE ") + condition);
-}
-
-void replaceSortClause(QStringList &lines, const QString &fieldName)
-{
-    const int o = lastLineContaining(lines, orderByMarker());
-    if (o >= 0)
-        lines.erase(lines.begin() + o, lines.end());
-    else if (lastLineContaining(lines, whereMarker()) < 0)
-        lines.append(whereMarker());
-    lines.append(orderByMarker());
-    lines.append(QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName));
+    throw std::invalid_argument("unknown search comparison: " + comparison.toStdString());
 }
 
 void bindSearchValue(est03::db::Query &query, const QString &value)

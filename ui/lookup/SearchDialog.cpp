@@ -221,7 +221,7 @@ void SearchDialog::insertSearchClause()
     const SearchClause clause =
         buildSearchClause(ComboBox1->currentText(), caseMode(), Word_Search->text(), ComboBox2->currentText());
     QStringList lines = Query->sql();
-    replaceSearchClause(lines, clause.condition);
+    db::sql::replaceMarkedWhere(lines, clause.condition);
     Query->close();
     Query->setSql(lines);
     bindSearchValue(*Query, clause.value);
