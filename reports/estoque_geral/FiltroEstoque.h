@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace est03::estoque {
 
 // A filter as the printed header echoes it: the code field's text and the caption shown
@@ -77,6 +80,21 @@ struct FiltroEstoque
     double endereco = 0;               // the code typed in Edt_Endereco
     double idEnderecoAlmoxarifado = 0; // the address's id, resolved by the window
     QString usuarioBanco;              // the database user, for the layouts that print it as a label
+
+    // The fixed rules' parameters (age, classes, SIF, as-of date, blocked), bound alike on a
+    // break's main query and on its tag lists.
+    std::vector<std::pair<QString, double>> parametrosDasRegras() const
+    {
+        return {{QStringLiteral("P_DIA_ESTOQUE_INI"), diasIni},
+                {QStringLiteral("P_DIA_ESTOQUE_FIM"), diasFim},
+                {QStringLiteral("P_TENDAL"), tendal ? 1 : 0},
+                {QStringLiteral("P_DESOSSA"), desossa ? 1 : 0},
+                {QStringLiteral("P_MIUDO"), miudos ? 1 : 0},
+                {QStringLiteral("P_SUBPRODUTO"), subProduto ? 1 : 0},
+                {QStringLiteral("FILTRA_SIF"), utilizaFiltroSIF},
+                {QStringLiteral("FILTRA_DATA_BASE"), utilizaFiltroDataBase},
+                {QStringLiteral("FILTRA_PROD_BLOQ"), double(producaoBloqueada)}};
+    }
 };
 
 } // namespace est03::estoque

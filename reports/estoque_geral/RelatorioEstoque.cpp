@@ -107,15 +107,8 @@ public:
     // The parameters of the fixed rules (age, classes, SIF, blocked, as-of date).
     void regrasFixas(const FiltroEstoque &f)
     {
-        numero(u"P_DIA_ESTOQUE_INI"_s, f.diasIni);
-        numero(u"P_DIA_ESTOQUE_FIM"_s, f.diasFim);
-        numero(u"P_TENDAL"_s, f.tendal ? 1 : 0);
-        numero(u"P_DESOSSA"_s, f.desossa ? 1 : 0);
-        numero(u"P_MIUDO"_s, f.miudos ? 1 : 0);
-        numero(u"P_SUBPRODUTO"_s, f.subProduto ? 1 : 0);
-        numero(u"FILTRA_SIF"_s, f.utilizaFiltroSIF);
-        numero(u"FILTRA_DATA_BASE"_s, f.utilizaFiltroDataBase);
-        numero(u"FILTRA_PROD_BLOQ"_s, f.producaoBloqueada);
+        for (const auto &[nome, valor] : f.parametrosDasRegras())
+            numero(nome, valor);
     }
 
     // The window's code and period filters, each piece with its own value; a step that

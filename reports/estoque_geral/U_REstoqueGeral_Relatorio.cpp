@@ -322,15 +322,8 @@ est03::db::Query &TF_REstoqueGeral::abreConsultaPrincipal(const Quebra &q, const
         numero(u"P_CONTRATO"_s, filtro.contrato);
         data(u"P_DATA_INICIAL"_s, filtro.dataInicial);
         data(u"P_DATA_FINAL"_s, filtro.dataFinal);
-        numero(u"P_DIA_ESTOQUE_INI"_s, filtro.diasIni);
-        numero(u"P_DIA_ESTOQUE_FIM"_s, filtro.diasFim);
-        numero(u"P_TENDAL"_s, filtro.tendal ? 1 : 0);
-        numero(u"P_DESOSSA"_s, filtro.desossa ? 1 : 0);
-        numero(u"P_MIUDO"_s, filtro.miudos ? 1 : 0);
-        numero(u"P_SUBPRODUTO"_s, filtro.subProduto ? 1 : 0);
-        numero(u"FILTRA_SIF"_s, filtro.utilizaFiltroSIF);
-        numero(u"FILTRA_DATA_BASE"_s, filtro.utilizaFiltroDataBase);
-        numero(u"FILTRA_PROD_BLOQ"_s, filtro.producaoBloqueada);
+        for (const auto &[nome, valor] : filtro.parametrosDasRegras())
+            numero(nome, valor);
         if (filtro.valorDataBase.isValid())
             principal.paramByName(u"DATA_BASE"_s).setDateTime(QDateTime(filtro.valorDataBase, QTime(0, 0), Qt::UTC));
         else
