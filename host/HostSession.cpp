@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "plantdb/PlantDb.h"
+#include "plantdb/PlantFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -20,11 +21,11 @@ bool exec(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-int busyTimeoutMs()
+// The plant file's own fault in plain words when there is one, else the engine's message.
+QString plantMessage(sqlite3 *db, const QString &path, const QString &otherwise)
 {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("EST03_BUSY_TIMEOUT_MS", &ok);
-    return ok && ms >= 0 ? ms : 5000;
+    const QString fault = plantdb::plantFileFault(db);
+    return QStringLiteral("%1: %2").arg(path, fault.isEmpty() ? otherwise : fault);
 }
 
 bool companyExists(int company)
@@ -68,8 +69,9 @@ std::unique_ptr<Plant> openPlant(const HostOptions &options, int *status)
 {
     *status = ExitBadInput;
     const QString &path = options.databasePath;
-    if (!QFileInfo(path).isFile()) {
-        say(QStringLiteral("%1: no such database file (scripts/run creates the demo database)").arg(path));
+    if (const QString refusal = plantdb::plantFileRefusal(path); !refusal.isEmpty()) {
+        say(QFileInfo::exists(path) ? QStringLiteral("%1: %2").arg(path, refusal)
+                                    : QStringLiteral("%1: no such database file (scripts/run creates the demo database)").arg(path));
         return nullptr;
     }
     auto plant = std::make_unique<Plant>();
@@ -77,23 +79,23 @@ std::unique_ptr<Plant> openPlant(const HostOptions &options, int *status)
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     plant->db.reset(raw);
     if (rc != SQLITE_OK) {
-        say(QStringLiteral("%1: cannot open: %2").arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "out of memory")));
+        say(plantMessage(raw, path, QStringLiteral("cannot open: %1").arg(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "out of memory"))));
         return nullptr;
     }
     sqlite3 *db = plant->db.get();
 
     // A plant's scanners write all day: wait a bounded time for their write lock
     // (EST03_BUSY_TIMEOUT_MS, default 5 s).
-    sqlite3_busy_timeout(db, busyTimeoutMs());
+    sqlite3_busy_timeout(db, plantdb::busyTimeoutMs());
 
     plant->database.setDatabaseName(HostDatabase);
     try {
         plantdb::install(db);
         QString why;
         if (!plantdb::checkSchema(db, &why)) {
-            say(why.startsWith(QLatin1String("not a plant database"))
-                    ? QStringLiteral("%1: %2").arg(path, why)
-                    : QStringLiteral("%1: not a plant database: %2").arg(path, why));
+            say(plantMessage(db, path, why.startsWith(QLatin1String("not a plant database"))
+                                           ? why
+                                           : QStringLiteral("not a plant database: %1").arg(why)));
             return nullptr;
         }
         // Readers and the writer at once; only a plant file is touched, and a read-only one
@@ -105,7 +107,7 @@ std::unique_ptr<Plant> openPlant(const HostOptions &options, int *status)
             return nullptr;
         }
     } catch (const std::exception &e) {
-        say(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+        say(plantMessage(db, path, QString::fromUtf8(e.what())));
         return nullptr;
     }
     *status = 0;
@@ -136,8 +138,8 @@ bool adoptSession(sqlite3 *db, const HostOptions &options, const Plugin &plugin,
 {
     // The session rows and their consumption by DBSync stand or fall together.
     if (!exec(db, "BEGIN IMMEDIATE")) {
-        say(QStringLiteral("%1: cannot start a transaction: %2")
-                .arg(options.databasePath, QString::fromUtf8(sqlite3_errmsg(db))));
+        say(plantMessage(db, options.databasePath,
+                         QStringLiteral("cannot start a transaction: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)))));
         *status = ExitBadInput;
         return false;
     }
@@ -151,8 +153,10 @@ bool adoptSession(sqlite3 *db, const HostOptions &options, const Plugin &plugin,
         if (!exec(db, "COMMIT"))
             throw est03::db::DbError(QString::fromUtf8(sqlite3_errmsg(db)), QStringLiteral("COMMIT"));
     } catch (const std::exception &e) {
+        const QString fault = plantdb::plantFileFault(db);
         exec(db, "ROLLBACK");
-        say(QStringLiteral("DBSync failed: %1").arg(QString::fromUtf8(e.what())));
+        say(fault.isEmpty() ? QStringLiteral("DBSync failed: %1").arg(QString::fromUtf8(e.what()))
+                            : QStringLiteral("%1: %2").arg(options.databasePath, fault));
         *status = ExitLibraryFailed;
         return false;
     }

@@ -1,4 +1,4 @@
-// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...
+// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]
 // Runs one statement text of the library, as the library runs it, on a plant database,
 // so that a plant's IT person can try a statement of the report by hand. Rows come out
 // as tab-separated text under a header line.
@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
 #include "plantdb/PlantDb.h"
+#include "plantdb/PlantFile.h"
 #include "platform/datetime/DateFormat.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ int badInput(const QString &why)
 
 QString queryUsage()
 {
-    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...");
+    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]");
 }
 
 // A number binds as a float, dd/mm/yyyy as a date, dd/mm/yyyy hh:nn:ss as a date-time,
@@ -120,6 +121,47 @@ struct Closer
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 
+// What the engine says a statement writes outside the session's temporary tables, as it
+// prepares it (the outer statement and every statement a routine runs): without --write
+// such a statement is denied before it runs.
+struct WriteGuard
+{
+    bool allowed = false;
+    QString refused;   // the first write denied: "DELETE on KELDA_VEN__LINHA"
+
+    static int authorize(void *self, int action, const char *a1, const char *a2, const char *database, const char *)
+    {
+        auto *guard = static_cast<WriteGuard *>(self);
+        const char *what = nullptr;
+        const char *object = a1;
+        switch (action) {
+        case SQLITE_INSERT: what = "INSERT"; break;
+        case SQLITE_UPDATE: what = "UPDATE"; break;
+        case SQLITE_DELETE: what = "DELETE"; break;
+        case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW: case SQLITE_CREATE_VTABLE: what = "CREATE"; break;
+        case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW: case SQLITE_DROP_VTABLE: what = "DROP"; break;
+        case SQLITE_ALTER_TABLE: what = "ALTER"; object = a2; database = a1; break;
+        case SQLITE_REINDEX: what = "REINDEX"; break;
+        case SQLITE_ANALYZE: what = "ANALYZE"; break;
+        case SQLITE_ATTACH: what = "ATTACH"; break;
+        case SQLITE_PRAGMA:
+            // A pragma given a value sets it.
+            if (a2)
+                what = "PRAGMA";
+            break;
+        default: break;
+        }
+        const bool temp = database && qstrcmp(database, "temp") == 0;
+        if (!what || temp || guard->allowed)
+            return SQLITE_OK;
+        if (guard->refused.isEmpty())
+            guard->refused = QStringLiteral("%1 on %2").arg(QLatin1String(what), QString::fromUtf8(object ? object : ""));
+        return SQLITE_DENY;
+    }
+};
+
 } // namespace
 
 int runQueryCommand(const QStringList &args)
@@ -127,9 +169,12 @@ int runQueryCommand(const QStringList &args)
     QString file;
     QString sql;
     QList<QPair<QString, QString>> values;
+    bool write = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == QLatin1String("--param")) {
+        if (a == QLatin1String("--write")) {
+            write = true;
+        } else if (a == QLatin1String("--param")) {
             if (i + 1 >= args.size())
                 return badInput(QStringLiteral("--param: NAME=VALUE missing"));
             const QString nv = args.at(++i);
@@ -149,20 +194,29 @@ int runQueryCommand(const QStringList &args)
     }
     if (file.isEmpty() || sql.trimmed().isEmpty())
         return badInput(queryUsage());
-    if (!QFileInfo(file).isFile())
+    if (!QFileInfo::exists(file))
         return badInput(QStringLiteral("%1: no such file").arg(file));
+    if (const QString refusal = plantdb::plantFileRefusal(file); !refusal.isEmpty())
+        return badInput(QStringLiteral("%1: %2").arg(file, refusal));
 
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, Closer> handle(raw);
     if (rc != SQLITE_OK)
         return badInput(QStringLiteral("%1: cannot be opened: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(raw))));
+    sqlite3_busy_timeout(raw, plantdb::busyTimeoutMs());
     QString why;
-    if (!plantdb::checkSchema(raw, &why))
-        return badInput(QStringLiteral("%1: not a plant database of the expected schema: %2").arg(file, why));
+    if (!plantdb::checkSchema(raw, &why)) {
+        const QString fault = plantdb::plantFileFault(raw);
+        return badInput(QStringLiteral("%1: %2").arg(
+            file, fault.isEmpty() ? QStringLiteral("not a plant database of the expected schema: %1").arg(why) : fault));
+    }
 
+    WriteGuard guard;
+    guard.allowed = write;
     try {
         plantdb::install(raw);
+        sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);
         est03::db::Database db;
         db.setDatabaseName(QStringLiteral("Data_Base"));
         db.adoptHandle(raw);
@@ -189,7 +243,12 @@ int runQueryCommand(const QStringList &args)
         }
         return 0;
     } catch (const est03::db::DbError &e) {
-        out(stderr, QStringLiteral("est03-dbtool: ") + e.message());
+        if (!guard.refused.isEmpty())
+            return badInput(QStringLiteral("%1: the statement writes to the plant database (%2); query only reads "
+                                           "unless --write is given")
+                                .arg(file, guard.refused));
+        const QString fault = plantdb::plantFileFault(raw);
+        out(stderr, QStringLiteral("est03-dbtool: ") + (fault.isEmpty() ? e.message() : file + u": " + fault));
         return exitFailed;
     } catch (const plantdb::PlantDbError &e) {
         out(stderr, QStringLiteral("est03-dbtool: ") + e.message());

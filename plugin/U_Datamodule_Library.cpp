@@ -2,6 +2,7 @@
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/DbError.h"
+#include "ui/common/ArquivoSeguro.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
 
@@ -123,6 +124,7 @@ void TDataModule_Library::DataModuleCreate()
     const QString path = ArquivoTraducao();
     if (!QFileInfo::exists(path))
         return;
+    est03::ui::protegeArquivo(path, QStringLiteral("é o arquivo de tradução que o programa lê"));
     if (!cxLocalizer.loadFile(path)) {
         qWarning().noquote() << "traducaodevexpress.ini cannot be read; grid texts stay built in:" << path;
         return;

@@ -1,11 +1,12 @@
 // est03-dbtool: for the people who look after a plant database.
 //   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE
 //   est03-dbtool check FILE
-//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...   (host/dbtool_query.cpp)
+//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]   (host/dbtool_query.cpp)
 // Bad input gives one line on standard error and exit status 2.
 
 #include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
+#include "plantdb/PlantFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,7 +36,7 @@ QString usage()
 {
     return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE"
                           " | est03-dbtool check FILE"
-                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...");
+                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]");
 }
 
 qint64 wholeNumber(const QString &option, const QString &value)
@@ -109,8 +110,8 @@ int check(const QStringList &args)
     const QFileInfo info(file);
     if (!info.exists())
         throw BadInput{QStringLiteral("%1: no such file").arg(file)};
-    if (!info.isFile() || !info.isReadable())
-        throw BadInput{QStringLiteral("%1: cannot be read").arg(file)};
+    if (const QString refusal = plantdb::plantFileRefusal(file); !refusal.isEmpty())
+        throw BadInput{QStringLiteral("%1: %2").arg(file, refusal)};
     sqlite3 *db = nullptr;
     // Writable when it can be: the last connection of a WAL file then tidies its -wal and
     // -shm files away on close. Nothing is written.
@@ -121,15 +122,22 @@ int check(const QStringList &args)
         sqlite3 *db;
         ~Closer() { sqlite3_close_v2(db); }
     } closer{db};
+    // The engine's plain fault (locked, read-only, ...) before its bare message.
+    auto failure = [db, &file](const QString &otherwise) {
+        const QString fault = plantdb::plantFileFault(db);
+        return BadInput{QStringLiteral("%1: %2").arg(file, fault.isEmpty() ? otherwise : fault)};
+    };
     if (rc != SQLITE_OK)
-        throw BadInput{QStringLiteral("%1: cannot be opened: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)))};
+        throw failure(QStringLiteral("cannot be opened: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    // Another program's lock is waited for as long as the report would wait.
+    sqlite3_busy_timeout(db, plantdb::busyTimeoutMs());
     QString why;
     if (!plantdb::checkSchema(db, &why))
-        throw BadInput{QStringLiteral("%1: not a plant database of the expected schema: %2").arg(file, why)};
+        throw failure(QStringLiteral("not a plant database of the expected schema: %1").arg(why));
     // The database's own check of every page and index; its first findings are reported.
     sqlite3_stmt *integridade = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(10)", -1, &integridade, nullptr) != SQLITE_OK)
-        throw BadInput{QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db)))};
+        throw failure(QString::fromUtf8(sqlite3_errmsg(db)));
     QStringList achados;
     int passo;
     while ((passo = sqlite3_step(integridade)) == SQLITE_ROW)
@@ -138,7 +146,7 @@ int check(const QStringList &args)
     const QString erroIntegridade = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(integridade);
     if (passo != SQLITE_DONE)
-        throw BadInput{QStringLiteral("%1: integrity check failed: %2").arg(file, erroIntegridade)};
+        throw failure(QStringLiteral("integrity check failed: %1").arg(erroIntegridade));
     if (achados != QStringList{QStringLiteral("ok")})
         throw BadInput{QStringLiteral("%1: damaged: %2").arg(file, achados.join(QStringLiteral("; ")))};
     sqlite3_stmt *s = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/RunWatch.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlLexer.h"
@@ -640,6 +642,7 @@ void Query::next()
     requireActive("next");
     if (d->eof)
         return;
+    RunWatch::beat();
     if (d->buffered) {
         seek(d->recNo + 1);
         return;

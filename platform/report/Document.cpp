@@ -2,6 +2,7 @@
 
 #include "platform/report/Document_p.h"
 #include "platform/report/Generator.h"
+#include "platform/db/RunWatch.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -489,6 +490,7 @@ void paintPages(const Document &doc, Device &device, int from, int to)
         }
         painter.setTransform(pageTransform(device));
         paintPage(*page, painter);
+        db::RunWatch::beat();
     }
     if (!painter.end())
         throw std::runtime_error("Cannot finish the output device of the report");

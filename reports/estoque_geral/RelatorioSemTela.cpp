@@ -98,6 +98,25 @@ std::pair<QDate, QDate> periodo(const QString &texto, const QString &opcao)
 
 QString lista(const QString &texto) { return texto.split(u',', Qt::SkipEmptyParts).join(u'\n'); }
 
+// A text whole on one line of its column: tab, CR, LF, backslash and NUL as \t, \r, \n,
+// \\ and \0, which a script undoes in one pass.
+QString escapaTsv(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case u'\t': r += u"\\t"_s; break;
+        case u'\r': r += u"\\r"_s; break;
+        case u'\n': r += u"\\n"_s; break;
+        case u'\\': r += u"\\\\"_s; break;
+        case 0: r += u"\\0"_s; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
 // The value as the rows file writes it: dates dd/mm/yyyy, numbers with a dot.
 QString textoTsv(const db::Field &campo)
 {
@@ -111,7 +130,7 @@ QString textoTsv(const db::Field &campo)
     case db::FieldType::Number:
         return QString::number(campo.asFloat(), 'g', 15);
     default:
-        return campo.asString().replace(u'\t', u' ').replace(u'\n', u' ');
+        return escapaTsv(campo.asString());
     }
 }
 
@@ -296,13 +315,19 @@ int relatorioSemTela(const QStringList &argumentos)
         diz(QStringLiteral("--report needs a file name ending in .pdf, not '%1'").arg(pdf));
         return SaidaRecusado;
     }
-    // A file that cannot be written is refused before the run touches the database.
+    // Outputs are checked before the run touches the database; the PDF, rows and workbook
+    // then replace their previous files together, or none does.
+    ui::ConjuntoSaidas saidas;
     for (const char *saida : {"report", "rows", "xlsx"}) {
-        const QString caminho = p.value(QString::fromLatin1(saida));
-        if (caminho.isEmpty())
+        const QString opcao = QString::fromLatin1(saida);
+        if (!p.isSet(opcao))
             continue;
+        if (p.value(opcao).trimmed().isEmpty()) {
+            diz(QStringLiteral("--%1 needs a file name").arg(opcao));
+            return SaidaRecusado;
+        }
         try {
-            ui::verificaDestino(caminho);
+            saidas.adiciona(p.value(opcao));
         } catch (const std::exception &e) {
             diz(QString::fromUtf8(e.what()));
             return SaidaRecusado;
@@ -332,8 +357,6 @@ int relatorioSemTela(const QStringList &argumentos)
 
     int status = SaidaGravado;
     const Sinais sinais;
-    // The PDF, rows and workbook replace their previous files together, or none does.
-    ui::SubstituicaoAdiada substituicao;
     auto janela = std::make_unique<TF_REstoqueGeral>(nullptr, &F_REstoqueGeral);
     janela->setAttribute(Qt::WA_DontShowOnScreen, true);
     janela->show();
@@ -372,7 +395,7 @@ int relatorioSemTela(const QStringList &argumentos)
             janela->gravaPlanilha(p.value(u"xlsx"_s));
         if (g_sinal)
             throw Interrompido();
-        substituicao.confirma();
+        saidas.confirma();
         if (relogio.elapsed() > 2000)
             diz(QStringLiteral("%1 rows, written in %2 s").arg(linhas).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
     } catch (const Interrompido &) {

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/ReadSnapshot.h"
+#include "platform/db/RunWatch.h"
 #include "platform/db/StatementProgress.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Report.h"
@@ -424,6 +425,8 @@ public:
         m_atual = p;
         m_progredir(p);
     }
+    // Between two steps of the report's own progress: a Cancel or a stop acts at once.
+    void pulso() { m_progredir(m_atual); }
     // The reason a statement was stopped, thrown in place of the statement's error.
     void lancaMotivo() const
     {
@@ -437,6 +440,15 @@ private:
     std::exception_ptr m_motivo;
     est03::db::StatementProgress m_instrucoes;
 };
+
+// The caller's progress (the headless command's), else the window's box.
+std::unique_ptr<Progresso> novoProgresso(const std::function<void(const est03::report::RunProgress &)> &aoProgredir,
+                                         QWidget *janela, int atraso)
+{
+    return std::make_unique<Progresso>(aoProgredir ? aoProgredir
+                                                   : std::function<void(const est03::report::RunProgress &)>(
+                                                         ProgressoJanela(janela, atraso)));
+}
 
 // The report's progress hook for the time a print run lasts.
 struct LigaProgresso
@@ -456,9 +468,8 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
     const est03::db::ReadSnapshot instantaneo;
     est03::estoque::RelatorioEstoque &rel = relatorio();
     const FechaConsultas fecha{rel};
-    auto progresso = std::make_unique<Progresso>(
-        aoProgredir ? aoProgredir : std::function<void(const est03::report::RunProgress &)>(
-                                        ProgressoJanela(this, m_atrasoProgresso)));
+    auto progresso = novoProgresso(aoProgredir, this, m_atrasoProgresso);
+    auto vigia = std::make_unique<est03::db::RunWatch>([&progresso] { progresso->pulso(); });
     try {
         est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
         if (aoAbrirConsultaPrincipal)
@@ -467,6 +478,7 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
         m_ultimoLayout = &layout;
         if (Sender == B_Visualiza) {
             // The preview shows its own progress and Cancel as it makes the pages.
+            vigia.reset();
             progresso.reset();
             layout.setDeviceType(est03::report::DeviceType::Screen);
             layout.setAllowPrintToFile(true);
@@ -512,8 +524,15 @@ void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
     const est03::db::ReadSnapshot instantaneo;
     est03::estoque::RelatorioEstoque &rel = relatorio();
     const FechaConsultas fecha{rel};
-    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
-    rel.gravaPlanilha(caminho, q, principal);
+    const auto progresso = novoProgresso(aoProgredir, this, m_atrasoProgresso);
+    const est03::db::RunWatch vigia([&progresso] { progresso->pulso(); });
+    try {
+        est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
+        rel.gravaPlanilha(caminho, q, principal);
+    } catch (...) {
+        progresso->lancaMotivo();
+        throw;
+    }
 }
 
 void TF_REstoqueGeral::B_ExportarClick(QObject *)
@@ -533,6 +552,16 @@ void TF_REstoqueGeral::B_ExportarClick(QObject *)
     janela->ppRelatorio = &layout;
     janela->NumeroTotalColunas = principal.fieldCount();
     if (est03::estoque::layoutBloco(q.layout))
-        janela->gravaPlanilha = [&](const QString &caminho) { rel.gravaPlanilha(caminho, q, principal); };
+        janela->gravaPlanilha = [&](const QString &caminho) {
+            // The rows are read again from the start: progress and Cancel as in a run.
+            const auto progresso = novoProgresso(aoProgredir, this, m_atrasoProgresso);
+            const est03::db::RunWatch vigia([&progresso] { progresso->pulso(); });
+            try {
+                rel.gravaPlanilha(caminho, q, principal);
+            } catch (...) {
+                progresso->lancaMotivo();
+                throw;
+            }
+        };
     janela->exec();
 }

@@ -2,6 +2,8 @@
 // file, a process killed half-way, an output that cannot be written, hostile option values.
 // Each run is a real est03-host on a real demo plant; what is left on disk is checked.
 
+#include "XlsxReader.h"
+
 #include "plantdb/DemoPlant.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <functional>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <linux/capability.h>
 #include <unistd.h>
@@ -74,6 +77,18 @@ qint64 escalar(const QString &arquivo, const char *sql)
     return r;
 }
 
+// The run has begun once the program catches SIGINT (it does from its first statement on).
+bool paradaPronta(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &linha : status.readAll().split('\n'))
+        if (linha.startsWith("SigCgt:"))
+            return (linha.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGINT - 1)) & 1;
+    return false;
+}
+
 // Standard error without the progress lines of a long run.
 QStringList mensagens(const QString &erro)
 {
@@ -102,11 +117,13 @@ class tst_Falhas : public QObject
     bool m_root = false;
 
     Resultado roda(const QString &programa, const QStringList &args, const Limites &limites = {},
-                   int esperaMs = 180000)
+                   int esperaMs = 180000, const QString &configuracao = QString())
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
+        if (!configuracao.isEmpty())
+            env.insert(u"EST03_CONFIG"_s, configuracao);
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
         p.setProcessEnvironment(env);
         p.setChildProcessModifier([limites] {
@@ -272,6 +289,284 @@ private slots:
             if (QFileInfo(s).absoluteDir().exists())
                 QCOMPARE(leArquivo(s), QByteArray("anterior\n"));
         QVERIFY(!QFile::exists(alvo) || leArquivo(alvo) == "anterior\n");
+    }
+
+    // ---- outputs that must not be written where they point ----
+
+    // Each case runs in a folder of its own with a copy of the plant and previous outputs;
+    // "{D}" stands for that folder. A refused case leaves the plant whole, the previous
+    // outputs byte for byte and no other file; a case that runs writes what it was asked.
+    void saidasProibidas_data()
+    {
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::addColumn<QString>("preparo");       // what the case puts in its folder first
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("nomeados");   // in the one line of standard error
+        QTest::addColumn<QStringList>("novos");      // files the run adds to the folder
+
+        auto o = [](std::initializer_list<QString> l) { return QStringList(l); };
+        const QString r = u"{D}/r.pdf"_s;
+        QTest::newRow("rows over the plant")
+            << o({u"--report"_s, r, u"--rows"_s, u"{D}/planta.db"_s}) << QString() << 2
+            << o({u"{D}/planta.db"_s, u"banco de dados da planta"_s}) << QStringList();
+        QTest::newRow("workbook over the plant's log")
+            << o({u"--report"_s, r, u"--xlsx"_s, u"{D}/planta.db-wal"_s}) << QString() << 2
+            << o({u"{D}/planta.db-wal"_s, u"banco de dados da planta"_s}) << QStringList();
+        QTest::newRow("report over the plant through a link")
+            << o({u"--report"_s, u"{D}/atalho.pdf"_s}) << u"link-planta"_s << 2
+            << o({u"{D}/atalho.pdf"_s, u"banco de dados da planta"_s}) << QStringList();
+        QTest::newRow("rows over the settings")
+            << o({u"--report"_s, r, u"--rows"_s, u"{D}/config.ini"_s}) << u"config"_s << 2
+            << o({u"{D}/config.ini"_s, u"configurações"_s}) << QStringList();
+        QTest::newRow("a device") << o({u"--report"_s, r, u"--rows"_s, u"/dev/null"_s}) << QString() << 2
+                                  << o({u"/dev/null"_s, u"dispositivo"_s}) << QStringList();
+        QTest::newRow("a FIFO") << o({u"--report"_s, r, u"--rows"_s, u"{D}/fila"_s}) << u"fifo"_s << 2
+                                << o({u"{D}/fila"_s, u"FIFO"_s}) << QStringList();
+        QTest::newRow("a folder") << o({u"--report"_s, r, u"--xlsx"_s, u"{D}/pasta.xlsx"_s}) << u"pasta"_s << 2
+                                  << o({u"{D}/pasta.xlsx"_s, u"é uma pasta"_s}) << QStringList();
+        QTest::newRow("report and rows one name") << o({u"--report"_s, r, u"--rows"_s, r}) << QString() << 2
+                                                  << o({u"{D}/r.pdf: é o mesmo arquivo que {D}/r.pdf"_s})
+                                                  << QStringList();
+        QTest::newRow("report and workbook one new name")
+            << o({u"--report"_s, u"{D}/x.pdf"_s, u"--xlsx"_s, u"{D}/x.pdf"_s}) << QString() << 2
+            << o({u"{D}/x.pdf: é o mesmo arquivo que {D}/x.pdf"_s}) << QStringList();
+        QTest::newRow("rows through a link to the report")
+            << o({u"--report"_s, r, u"--rows"_s, u"{D}/link.tsv"_s}) << u"link-pdf"_s << 2
+            << o({u"{D}/link.tsv: é o mesmo arquivo que {D}/r.pdf"_s}) << QStringList();
+        QTest::newRow("workbook a hard link of the rows")
+            << o({u"--report"_s, r, u"--rows"_s, u"{D}/r.tsv"_s, u"--xlsx"_s, u"{D}/duro.xlsx"_s}) << u"hardlink"_s << 2
+            << o({u"{D}/duro.xlsx: é o mesmo arquivo que {D}/r.tsv"_s}) << QStringList();
+        QTest::newRow("empty workbook name") << o({u"--report"_s, r, u"--xlsx"_s, QString()}) << QString() << 2
+                                             << o({u"--xlsx"_s}) << QStringList();
+        const QString longo = u"{D}/"_s + QString(248, u'n') + u".tsv"_s;
+        QTest::newRow("name too long with the partial suffix")
+            << o({u"--report"_s, r, u"--rows"_s, longo}) << QString() << 2
+            << o({longo, u"File name too long"_s}) << QStringList();
+        QTest::newRow("missing folder") << o({u"--report"_s, u"{D}/nada/r.pdf"_s}) << QString() << 2
+                                        << o({u"{D}/nada/r.pdf"_s, u"não existe"_s}) << QStringList();
+        // Once clashes of the fixed partial name; now plain names like any other.
+        QTest::newRow("rows named as the report's old partial")
+            << o({u"--report"_s, r, u"--rows"_s, u"{D}/r.pdf.parcial"_s}) << QString() << 0 << QStringList()
+            << o({u"r.pdf.parcial"_s});
+        QTest::newRow("a folder of the old partial name")
+            << o({u"--report"_s, r}) << u"pasta-parcial"_s << 0 << QStringList() << QStringList();
+    }
+    void saidasProibidas()
+    {
+        QFETCH(QStringList, opcoes);
+        QFETCH(QString, preparo);
+        QFETCH(int, status);
+        QFETCH(QStringList, nomeados);
+        QFETCH(QStringList, novos);
+        const QString pasta = m_dir.filePath(u"proibidas/"_s + QString::fromUtf8(QTest::currentDataTag()));
+        QDir(pasta).removeRecursively();
+        QVERIFY(QDir().mkpath(pasta));
+        const QString planta = pasta + u"/planta.db"_s;
+        QVERIFY(QFile::copy(m_planta, planta));
+        QFile::setPermissions(planta, QFile::ReadOwner | QFile::WriteOwner);
+        const QMap<QString, QByteArray> anteriores{{u"r.pdf"_s, "pdf anterior\n"},
+                                                   {u"r.tsv"_s, "linhas anteriores\n"},
+                                                   {u"r.xlsx"_s, "planilha anterior\n"}};
+        for (auto it = anteriores.begin(); it != anteriores.end(); ++it)
+            gravaArquivo(pasta + u'/' + it.key(), it.value());
+        QFile::setPermissions(pasta + u"/r.pdf"_s, QFile::ReadOwner | QFile::WriteOwner);
+        QStringList outros;   // what the case puts there besides
+        if (preparo == u"link-planta") {
+            QVERIFY(QFile::link(planta, pasta + u"/atalho.pdf"_s));
+            outros << u"atalho.pdf"_s;
+        } else if (preparo == u"link-pdf") {
+            QVERIFY(QFile::link(pasta + u"/r.pdf"_s, pasta + u"/link.tsv"_s));
+            outros << u"link.tsv"_s;
+        } else if (preparo == u"hardlink") {
+            QCOMPARE(::link(QFile::encodeName(pasta + u"/r.tsv"_s).constData(),
+                            QFile::encodeName(pasta + u"/duro.xlsx"_s).constData()), 0);
+            outros << u"duro.xlsx"_s;
+        } else if (preparo == u"config") {
+            gravaArquivo(pasta + u"/config.ini"_s, "[Database]\n");
+            outros << u"config.ini"_s;
+        } else if (preparo == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(pasta + u"/fila"_s).constData(), 0600), 0);
+            outros << u"fila"_s;
+        } else if (preparo == u"pasta") {
+            QVERIFY(QDir().mkpath(pasta + u"/pasta.xlsx"_s));
+        } else if (preparo == u"pasta-parcial") {
+            QVERIFY(QDir().mkpath(pasta + u"/r.pdf.parcial"_s));
+        }
+        QStringList argumentos{u"--db"_s, planta};
+        for (const QString &a : opcoes)
+            argumentos << QString(a).replace(u"{D}"_s, pasta);
+        const Resultado res = roda(kHost, argumentos, {}, 180000,
+                                   preparo == u"config" ? pasta + u"/config.ini"_s : QString());
+        QVERIFY2(res.normal, qPrintable(res.erro));
+        QVERIFY2(res.status == status, qPrintable(QStringLiteral("status %1: %2").arg(res.status).arg(res.erro)));
+        if (status != 0) {
+            QVERIFY2(mensagens(res.erro).size() == 1, qPrintable(res.erro));
+            for (const QString &n : nomeados)
+                QVERIFY2(res.erro.contains(QString(n).replace(u"{D}"_s, pasta)), qPrintable(res.erro));
+            for (auto it = anteriores.begin(); it != anteriores.end(); ++it)
+                QCOMPARE(leArquivo(pasta + u'/' + it.key()), it.value());
+        } else {
+            QVERIFY(leArquivo(pasta + u"/r.pdf"_s).startsWith("%PDF"));
+            // A replaced file keeps its mode.
+            QCOMPARE(QFile::permissions(pasta + u"/r.pdf"_s) & QFile::Permissions(0x7077),
+                     QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
+            for (const QString &n : novos)
+                QVERIFY2(leArquivo(pasta + u'/' + n).split('\n').first().contains('\t'), qPrintable(n));
+        }
+        QStringList depois = QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        depois.removeIf([](const QString &f) { return f.startsWith(u"planta.db"); });
+        QStringList esperados = anteriores.keys() + outros + novos;
+        esperados.sort();
+        QCOMPARE(depois, esperados);
+        verificaIntegro(planta);
+    }
+
+    // Two runs writing the same names at once: both finish, one's files stand, no partial
+    // file is left.
+    void duasExecucoesAoMesmoTempo()
+    {
+        const QString pasta = m_dir.filePath(u"ao-mesmo-tempo"_s);
+        QVERIFY(QDir().mkpath(pasta));
+        const QStringList args{u"--db"_s, m_planta, u"--report"_s, pasta + u"/c.pdf"_s, u"--rows"_s,
+                               pasta + u"/c.tsv"_s, u"--break"_s, u"1"_s, u"--warehouse"_s, u"0"_s};
+        QProcess a, b;
+        a.start(kHost, args);
+        b.start(kHost, args);
+        QVERIFY(a.waitForFinished(180000) && b.waitForFinished(180000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{u"c.pdf"_s, u"c.tsv"_s}));
+        QVERIFY(leArquivo(pasta + u"/c.pdf"_s).startsWith("%PDF"));
+    }
+
+    // ---- a stop at each stage ----
+
+    // SIGINT or SIGTERM when a stage has begun (seen by the partial file it writes): exit
+    // 130, no new file, the previous files as they were.
+    void paradaEmCadaEtapa_data()
+    {
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<int>("sinal");
+        QTest::newRow("query") << u"query"_s << int(SIGINT);
+        QTest::newRow("rows file") << u"rows"_s << int(SIGTERM);
+        QTest::newRow("pages") << u"pages"_s << int(SIGINT);
+        QTest::newRow("PDF") << u"pdf"_s << int(SIGTERM);
+        QTest::newRow("workbook rows") << u"xlsx"_s << int(SIGINT);
+    }
+    void paradaEmCadaEtapa()
+    {
+        QFETCH(QString, etapa);
+        QFETCH(int, sinal);
+        const QString pasta = m_dir.filePath(u"parada-"_s + etapa);
+        QDir(pasta).removeRecursively();
+        QVERIFY(QDir().mkpath(pasta));
+        const QStringList anteriores{u"r.pdf"_s, u"r.tsv"_s, u"r.xlsx"_s};
+        for (const QString &f : anteriores)
+            gravaArquivo(pasta + u'/' + f, "anterior\n");
+        QProcess p;
+        p.start(kHost, QStringList{u"--db"_s, m_plantaGrande, u"--report"_s, pasta + u"/r.pdf"_s, u"--rows"_s,
+                                   pasta + u"/r.tsv"_s, u"--xlsx"_s, pasta + u"/r.xlsx"_s}
+                           + kAnalitico);
+        QVERIFY(p.waitForStarted());
+        // The stage has begun when its partial file is there (the PDF's holds bytes once
+        // its pages are made and painting starts); the statement, as soon as the run is.
+        auto comecou = [&] {
+            if (etapa == u"query")
+                return paradaPronta(p.processId());
+            const QString alvo = etapa == u"rows" ? u"r.tsv"_s : etapa == u"xlsx" ? u"r.xlsx"_s : u"r.pdf"_s;
+            const QFileInfoList parciais =
+                QDir(pasta).entryInfoList({alvo + u".parcial.*"_s}, QDir::Files | QDir::Hidden);
+            if (parciais.isEmpty())
+                return false;
+            return etapa != u"pdf" || parciais.first().size() > 0;
+        };
+        QElapsedTimer espera;
+        espera.start();
+        while (!comecou() && p.state() == QProcess::Running && espera.elapsed() < 120000)
+            QTest::qWait(2);
+        QVERIFY2(p.state() == QProcess::Running, "the run ended before the stage could be stopped");
+        ::kill(pid_t(p.processId()), sinal);
+        QVERIFY(p.waitForFinished(60000));
+        const QString erro = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 130, qPrintable(erro));
+        QVERIFY2(erro.contains(u"interrupted; no file written"_s), qPrintable(erro));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name), anteriores);
+        for (const QString &f : anteriores)
+            QCOMPARE(leArquivo(pasta + u'/' + f), QByteArray("anterior\n"));
+    }
+
+    // ---- texts that carry what a file format must not break on ----
+
+    // Product descriptions with tabs, line breaks, a backslash, a NUL, control characters
+    // and literal "_xHHHH_": the rows file (undone by the documented escapes) and the
+    // workbook's cells give each back as the database holds it.
+    void textosHostis()
+    {
+        const QString planta = copia(m_planta, u"hostil.db"_s);
+        const QStringList textos{u"tab\there"_s, u"cr\rlf\nfim"_s, u"barra\\n não é quebra"_s,
+                                 QString(u"nul\0meio"_s), u"_x0041_ literal"_s, u"_x005F_ e _xABCD_"_s,
+                                 u"ctl\x01\x1b\x1f."_s, u"Ações €😀"_s};
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(planta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QList<qint64> produtos;
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT DISTINCT SEQUENCIAL_PRODUTO FROM KELDA_PCP__LOTE_ENTRADA "
+                                   "WHERE CANCELADO = 0 AND EXPEDIDO = 0 ORDER BY 1", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW && produtos.size() < textos.size())
+                produtos << sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            QCOMPARE(produtos.size(), textos.size());
+            for (qsizetype i = 0; i < textos.size(); ++i) {
+                const QByteArray utf8 = textos[i].toUtf8();
+                for (const char *sql : {"UPDATE KELDA_VEN__PRODUTO SET DESCRICAO = ?1 WHERE SEQUENCIAL_PRODUTO = ?2",
+                                        "UPDATE KELDA_PCP__LOTE_ENTRADA SET DESCRICAO_PRODUTO = ?1 "
+                                        "WHERE SEQUENCIAL_PRODUTO = ?2"}) {
+                    QCOMPARE(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
+                    sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(st, 2, produtos[i]);
+                    QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+                    sqlite3_finalize(st);
+                }
+            }
+            sqlite3_close(db);
+        }
+        const QString base = m_dir.filePath(u"hostil"_s);
+        const Resultado r = relatorio(planta, base + u".pdf"_s,
+                                      {u"--break"_s, u"1"_s, u"--warehouse"_s, u"0"_s, u"--rows"_s, base + u".tsv"_s,
+                                       u"--xlsx"_s, base + u".xlsx"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.erro));
+
+        // Every field of the rows file, its escapes undone.
+        QSet<QString> campos;
+        const QList<QByteArray> linhas = leArquivo(base + u".tsv"_s).split('\n');
+        for (const QByteArray &linha : linhas) {
+            QVERIFY2(!linha.contains('\r') && !linha.contains('\0'), linha.constData());
+            for (const QByteArray &campo : linha.split('\t')) {
+                const QString c = QString::fromUtf8(campo);
+                QString texto;
+                for (qsizetype i = 0; i < c.size(); ++i) {
+                    if (c[i] != u'\\' || i + 1 == c.size()) {
+                        texto += c[i];
+                        continue;
+                    }
+                    const QChar e = c[++i];
+                    texto += e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e == u'n' ? QChar(u'\n')
+                           : e == u'0' ? QChar(u'\0') : e;
+                }
+                campos.insert(texto);
+            }
+        }
+        QSet<QString> celulas;
+        const XlsxReader planilha(base + u".xlsx"_s);
+        QVERIFY2(planilha.ok(), qPrintable(planilha.error()));
+        for (const XlsxReader::Cell &c : planilha.cells(0))
+            celulas.insert(c.value);
+        for (const QString &t : textos) {
+            QVERIFY2(campos.contains(t), qPrintable(u"rows file lacks "_s + t));
+            QVERIFY2(celulas.contains(t), qPrintable(u"workbook lacks "_s + t));
+        }
     }
 
     // ---- the plant file ----

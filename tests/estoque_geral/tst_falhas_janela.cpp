@@ -192,19 +192,23 @@ private slots:
     {
         QTest::addColumn<int>("formato");   // the window's list: 0 workbook, 1 PDF
         QTest::addColumn<bool>("discoCheio");
-        QTest::newRow("workbook, folder missing") << 0 << false;
-        QTest::newRow("workbook, disk full") << 0 << true;
-        QTest::newRow("PDF, folder missing") << 1 << false;
-        QTest::newRow("PDF, disk full") << 1 << true;
+        QTest::addColumn<bool>("sobrePlanta");   // the target is the plant database itself
+        QTest::newRow("workbook, folder missing") << 0 << false << false;
+        QTest::newRow("workbook, disk full") << 0 << true << false;
+        QTest::newRow("workbook over the plant database") << 0 << false << true;
+        QTest::newRow("PDF, folder missing") << 1 << false << false;
+        QTest::newRow("PDF, disk full") << 1 << true << false;
     }
     void exportacaoQueFalha()
     {
         QFETCH(int, formato);
         QFETCH(bool, discoCheio);
+        QFETCH(bool, sobrePlanta);
         const QString pasta = fx->dir() + (discoCheio ? u"/cheio"_s : u"/nao-existe"_s);
         if (discoCheio)
             QVERIFY(QDir().mkpath(pasta));
-        const QString alvo = pasta + (formato == 0 ? u"/estoque.xlsx"_s : u"/estoque.pdf"_s);
+        const QString alvo = sobrePlanta ? fx->path() : pasta + (formato == 0 ? u"/estoque.xlsx"_s : u"/estoque.pdf"_s);
+        const qint64 plantaAntes = sobrePlanta ? QFileInfo(alvo).size() : 0;
         bool aberta = false;
         whenModal<TF_RelatorioExportar>(
             [&](TF_RelatorioExportar *e) {
@@ -228,8 +232,18 @@ private slots:
         QVERIFY(aberta);
         QCOMPARE(fx->errors.size(), 1);
         QVERIFY2(fx->errors.first().contains(u"Não foi possível gravar o arquivo "_s + alvo), qPrintable(fx->errors.first()));
+        if (sobrePlanta) {
+            QVERIFY2(fx->errors.first().contains(u"banco de dados da planta"_s), qPrintable(fx->errors.first()));
+            // Still the plant: the export never touched it.
+            QCOMPARE(QFileInfo(alvo).size(), plantaAntes);
+            QFile planta(alvo);
+            QVERIFY(planta.open(QIODevice::ReadOnly));
+            QCOMPARE(planta.read(16), QByteArray("SQLite format 3", 16));
+            QCOMPARE(QDir(fx->dir()).entryList({u"*.parcial.*"_s, u"*.anterior.*"_s}, QDir::Files | QDir::Hidden),
+                     QStringList());
+        }
         fx->errors.clear();
-        QVERIFY(!QFile::exists(alvo));
+        QVERIFY(sobrePlanta || !QFile::exists(alvo));
         if (discoCheio)
             QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList());
     }

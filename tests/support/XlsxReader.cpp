@@ -1,9 +1,25 @@
 #include "XlsxReader.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
+// "_xHHHH_" in a text is the character HHHH, as a spreadsheet reads it.
+QString unescaped(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString result;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result += text.mid(from, m.capturedStart() - from);
+        result += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    return result + text.mid(from);
+}
+
 QString builtInFormat(int id)
 {
     switch (id) {
@@ -42,7 +58,7 @@ XlsxReader::XlsxReader(const QString &path)
             current += ss.readElementText();
         } else if (ss.isEndElement() && ss.name() == u"si") {
             inSi = false;
-            m_sharedStrings << current;
+            m_sharedStrings << unescaped(current);
         }
     }
 
@@ -94,6 +110,8 @@ QMap<QString, XlsxReader::Cell> XlsxReader::cells(int sheet) const
             cell.value = x.readElementText();
             if (cell.type == u"s")
                 cell.value = m_sharedStrings.value(cell.value.toInt());
+            else if (cell.type == u"str" || cell.type == u"inlineStr")
+                cell.value = unescaped(cell.value);
         } else if (x.isEndElement() && x.name() == u"c") {
             result.insert(ref, cell);
         }

@@ -1,44 +1,57 @@
 #pragma once
 
-// Output files written whole or not at all: the content goes to a partial file beside
-// the target, which replaces the target only when complete. A failure leaves no partial
-// file and the previous file of that name as it was; its message names the target.
+// The output files of a run (PDF, rows, workbook, the window's exports): checked before
+// the run, written under partial names beside their targets, and put in place together
+// or not at all. A failure leaves no partial file and every previous file as it was;
+// its message names the target.
 
 #include <QList>
-#include <QPair>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace est03::ui {
 
-// The partial file of a target: beside it, so the rename stays on one file system.
-QString arquivoParcial(const QString &destino);
+// A file the run reads, which no output may replace (the translation file, ...). The plant
+// database of "Data_Base" with its journal files and the settings file of EST03_CONFIG are
+// protected without being named here.
+void protegeArquivo(const QString &arquivo, const QString &oQueE);
 
-// Refuses, before anything is written, a target whose folder is missing or not writable,
-// or that is a folder itself. Throws std::runtime_error naming the target.
-void verificaDestino(const QString &destino);
-
-// Runs `grava` on the partial file, then puts it in the target's place.
-void gravaArquivo(const QString &destino, const std::function<void(const QString &parcial)> &grava);
-
-// While one lives, finished files wait under their partial names; confirma() puts them all
-// in place at once, so that a run writing several files replaces none when one fails.
-// Whatever is not confirmed is removed when it ends.
-class SubstituicaoAdiada
+// The outputs of one run. While one lives, gravaArquivo writes into it: finished files
+// wait under their partial names until confirma() puts them all in place. Whatever is not
+// confirmed is removed when it ends.
+class ConjuntoSaidas
 {
 public:
-    SubstituicaoAdiada();
-    ~SubstituicaoAdiada();
-    SubstituicaoAdiada(const SubstituicaoAdiada &) = delete;
-    SubstituicaoAdiada &operator=(const SubstituicaoAdiada &) = delete;
+    ConjuntoSaidas();
+    ~ConjuntoSaidas();
+    ConjuntoSaidas(const ConjuntoSaidas &) = delete;
+    ConjuntoSaidas &operator=(const ConjuntoSaidas &) = delete;
 
+    // Checks one more target before anything is written: a regular file or a new name in
+    // a writable folder, not a file the run reads, not the same file as another output of
+    // the set (after links) nor one's partial name. Throws std::runtime_error naming it.
+    void adiciona(const QString &destino);
+
+    // Puts every finished file in its target's place. When one cannot be put in place, the
+    // ones already replaced are put back and it throws, naming that one.
     void confirma();
+
+    struct Saida;
 
 private:
     friend void gravaArquivo(const QString &, const std::function<void(const QString &)> &);
-    QList<QPair<QString, QString>> m_prontos;   // partial, target
-    SubstituicaoAdiada *m_anterior = nullptr;
+    Saida &saida(const QString &destino);
+    void grava(Saida &s, const std::function<void(const QString &)> &grava);
+
+    std::vector<std::unique_ptr<Saida>> m_saidas;
+    ConjuntoSaidas *m_anterior = nullptr;
 };
+
+// Runs `grava` on a partial file of the target, then puts it in place: at once when no set
+// is current, with the rest of the current set otherwise.
+void gravaArquivo(const QString &destino, const std::function<void(const QString &parcial)> &grava);
 
 } // namespace est03::ui

@@ -136,11 +136,9 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
     }
 }
 
-void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
+// The rows as the spreadsheet application would take them, typed by their text.
+static void escreveExcel(Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
 {
-    if (!confirmaSobrescrita(caminho, this))
-        return;
-
     WorkbookWriter planilha(caminho);
     planilha.addSheet();
 
@@ -185,6 +183,14 @@ void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho, i
         }
     }
     planilha.save();
+}
+
+void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho, int NumeroTotalColunas)
+{
+    if (!confirmaSobrescrita(caminho, this))
+        return;
+
+    gravaArquivo(caminho, [&](const QString &parcial) { escreveExcel(Q_Registro, parcial, NumeroTotalColunas); });
     information(QStringLiteral("Relatório exportado com sucesso"), this);
 }
 

@@ -1,6 +1,7 @@
 #include "WorkbookWriter.h"
 
 #include "platform/datetime/DateFormat.h"
+#include "platform/db/RunWatch.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -9,6 +10,8 @@
 #include <zlib.h>
 
 #include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace est03::ui {
 
@@ -35,6 +38,7 @@ void verificaParte(QFile &f, const QString &parte, quint32 metodo, quint32 crc, 
     const bool xml = parte.endsWith(QLatin1String(".xml")) || parte.endsWith(QLatin1String(".rels"));
     QXmlStreamReader leitor;
     auto consome = [&](const char *dados, qint64 n, uLong &soma, qint64 &total) {
+        db::RunWatch::beat();
         soma = crc32(soma, reinterpret_cast<const Bytef *>(dados), uInt(n));
         total += n;
         if (!xml)
@@ -131,6 +135,38 @@ void verificaPacote(const QString &fileName)
     }
 }
 
+bool ehHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A spreadsheet reads "_xHHHH_" in a text as the character HHHH. Control characters go
+// that way (XML cannot carry most of them and turns CR into LF), and a literal "_xHHHH_"
+// gets its underscore written as "_x005F_", so that every cell reads back as the text was.
+QByteArray textoDaCelula(const QString &texto)
+{
+    auto literal = [&texto](qsizetype i) {
+        if (i + 6 >= texto.size() || texto[i + 1] != u'x' || texto[i + 6] != u'_')
+            return false;
+        for (qsizetype k = i + 2; k < i + 6; ++k)
+            if (!ehHex(texto[k]))
+                return false;
+        return true;
+    };
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            r += u"_x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
+        else if (c == u'_' && literal(i))
+            r += u"_x005F_"_s;
+        else
+            r += c;
+    }
+    return r.toUtf8();
+}
+
 } // namespace
 
 WorkbookWriter::WorkbookWriter(const QString &fileName, RowOrder order)
@@ -186,7 +222,7 @@ void WorkbookWriter::writeText(int row, int column, const QString &text)
 {
     if (text.isEmpty())
         return;   // an empty string cell would only be a blank with a type
-    check(worksheet_write_string(sheet(), row, column, text.toUtf8().constData(), nullptr), "write text");
+    check(worksheet_write_string(sheet(), row, column, textoDaCelula(text).constData(), nullptr), "write text");
 }
 
 void WorkbookWriter::writeNumber(int row, int column, double value)
@@ -218,7 +254,7 @@ void WorkbookWriter::writeText(int row, int column, const QString &text, bool bo
 {
     if (text.isEmpty())
         return;
-    check(worksheet_write_string(sheet(), row, column, text.toUtf8().constData(), format(QString(), bold)),
+    check(worksheet_write_string(sheet(), row, column, textoDaCelula(text).constData(), format(QString(), bold)),
           "write text");
 }
 
