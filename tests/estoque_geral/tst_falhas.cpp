@@ -569,6 +569,89 @@ private slots:
         }
     }
 
+    // ---- the database tool reads only; the plant file's faults said plainly ----
+
+    void ferramentaEPlanta_data()
+    {
+        QTest::addColumn<QString>("programa");   // "dbtool" or "host"
+        QTest::addColumn<QStringList>("args");   // "{P}": a copy of the plant
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("nomeados");
+        QTest::addColumn<int>("linhas");         // lines of KELDA_VEN__LINHA afterwards; -1: as before
+
+        auto o = [](std::initializer_list<QString> l) { return QStringList(l); };
+        QTest::newRow("query that deletes")
+            << u"dbtool"_s << o({u"query"_s, u"{P}"_s, u"DELETE FROM KELDA_VEN.LINHA"_s}) << QString() << 2
+            << o({u"{P}"_s, u"writes to the plant database"_s, u"--write"_s}) << -1;
+        QTest::newRow("query that updates")
+            << u"dbtool"_s << o({u"query"_s, u"{P}"_s, u"UPDATE KELDA_VEN.LINHA SET DESCRICAO = 'x'"_s}) << QString() << 2
+            << o({u"{P}"_s, u"UPDATE"_s}) << -1;
+        QTest::newRow("query that sets a pragma")
+            << u"dbtool"_s << o({u"query"_s, u"{P}"_s, u"PRAGMA user_version = 7"_s}) << QString() << 2
+            << o({u"{P}"_s, u"PRAGMA"_s}) << -1;
+        QTest::newRow("query on a temporary table")
+            << u"dbtool"_s << o({u"query"_s, u"{P}"_s, u"CREATE TEMP TABLE T AS SELECT 1 X FROM DUAL"_s}) << QString()
+            << 0 << QStringList() << -1;
+        QTest::newRow("query that deletes, --write")
+            << u"dbtool"_s << o({u"query"_s, u"{P}"_s, u"DELETE FROM KELDA_VEN.LINHA"_s, u"--write"_s}) << QString()
+            << 0 << QStringList() << 0;
+        QTest::newRow("check on a locked plant") << u"dbtool"_s << o({u"check"_s, u"{P}"_s}) << u"preso"_s << 2
+                                                 << o({u"{P}"_s, u"locked by another program (waited 0.3 s"_s}) << -1;
+        QTest::newRow("check on a folder") << u"dbtool"_s << o({u"check"_s, u"{D}"_s}) << QString() << 2
+                                           << o({u"{D}"_s, u"is a folder"_s}) << -1;
+        QTest::newRow("query on a device") << u"dbtool"_s << o({u"query"_s, u"/dev/null"_s, u"SELECT 1 FROM DUAL"_s})
+                                           << QString() << 2 << o({u"/dev/null"_s, u"is a device"_s}) << -1;
+        QTest::newRow("host on a FIFO") << u"host"_s << o({u"--db"_s, u"{D}/fila"_s, u"--report"_s, u"{D}/x.pdf"_s}) << u"fifo"_s << 2
+                                        << o({u"{D}/fila"_s, u"is a FIFO"_s}) << -1;
+        QTest::newRow("host on a locked plant") << u"host"_s << o({u"--db"_s, u"{P}"_s, u"--report"_s, u"{D}/x.pdf"_s}) << u"preso"_s
+                                                << 2 << o({u"{P}"_s, u"locked by another program"_s}) << -1;
+    }
+    void ferramentaEPlanta()
+    {
+        QFETCH(QString, programa);
+        QFETCH(QStringList, args);
+        QFETCH(QString, preparo);
+        QFETCH(int, status);
+        QFETCH(QStringList, nomeados);
+        QFETCH(int, linhas);
+        const QString pasta = m_dir.filePath(u"ferramenta"_s);
+        QDir(pasta).removeRecursively();
+        QVERIFY(QDir().mkpath(pasta));
+        const QString planta = copia(m_planta, u"ferramenta/planta.db"_s);
+        const qint64 antes = escalar(planta, "SELECT COUNT(*) FROM KELDA_VEN__LINHA");
+        QVERIFY(antes > 0);
+        if (preparo == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(pasta + u"/fila"_s).constData(), 0600), 0);
+        sqlite3 *trava = nullptr;
+        if (preparo == u"preso") {
+            // Another program holds the file: nobody else may even read it.
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(planta).constData(), &trava, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(trava, "PRAGMA journal_mode = DELETE; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                         "UPDATE KELDA_VEN__LINHA SET DESCRICAO = DESCRICAO",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        for (QString &a : args)
+            a.replace(u"{P}"_s, planta).replace(u"{D}"_s, pasta);
+        qputenv("EST03_BUSY_TIMEOUT_MS", "300");
+        const Resultado r = roda(programa == u"host" ? kHost : kDbtool, args);
+        qunsetenv("EST03_BUSY_TIMEOUT_MS");
+        if (trava) {
+            sqlite3_exec(trava, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(trava);
+        }
+        QVERIFY2(r.normal, qPrintable(r.erro));
+        QVERIFY2(r.status == status, qPrintable(QStringLiteral("status %1: %2").arg(r.status).arg(r.erro)));
+        if (status != 0) {
+            QVERIFY2(mensagens(r.erro).size() == 1, qPrintable(r.erro));
+            for (const QString &n : nomeados)
+                QVERIFY2(r.erro.contains(QString(n).replace(u"{P}"_s, planta).replace(u"{D}"_s, pasta)), qPrintable(r.erro));
+        }
+        QCOMPARE(escalar(planta, "SELECT COUNT(*) FROM KELDA_VEN__LINHA"), linhas < 0 ? antes : qint64(linhas));
+        verificaIntegro(planta);
+    }
+
     // ---- the plant file ----
 
     // A file damaged at the page level: one Portuguese line, status 1, no file.
