@@ -153,10 +153,8 @@ bool adoptSession(sqlite3 *db, const HostOptions &options, const Plugin &plugin,
         if (!exec(db, "COMMIT"))
             throw est03::db::DbError(QString::fromUtf8(sqlite3_errmsg(db)), QStringLiteral("COMMIT"));
     } catch (const std::exception &e) {
-        const QString fault = plantdb::plantFileFault(db);
         exec(db, "ROLLBACK");
-        say(fault.isEmpty() ? QStringLiteral("DBSync failed: %1").arg(QString::fromUtf8(e.what()))
-                            : QStringLiteral("%1: %2").arg(options.databasePath, fault));
+        say(QStringLiteral("DBSync failed: %1").arg(QString::fromUtf8(e.what())));
         *status = ExitLibraryFailed;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/db/StatementAdapter.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/PlantFile.h"
 #include "platform/datetime/DateFormat.h"
@@ -37,6 +38,13 @@ int badInput(const QString &why)
 {
     out(stderr, QStringLiteral("est03-dbtool: ") + why);
     return exitBadInput;
+}
+
+int refuseWrite(const QString &file, const QString &what)
+{
+    return badInput(QStringLiteral("%1: the statement writes to the plant database (%2); query only reads "
+                                   "unless --write is given")
+                        .arg(file, what));
 }
 
 QString queryUsage()
@@ -121,13 +129,15 @@ struct Closer
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
 
-// What the engine says a statement writes outside the session's temporary tables, as it
-// prepares it (the outer statement and every statement a routine runs): without --write
-// such a statement is denied before it runs.
+// What a statement writes outside the session's temporary tables, in the engine's words:
+// a prepared statement that sqlite3_stmt_readonly calls writing, and what the authorizer
+// named while preparing it (a table, index, view or trigger, and the database it is in).
+// While the statement runs, the statements of the routines it calls are held to the same
+// rule for their rows. Without --write a statement that writes is refused.
 struct WriteGuard
 {
-    bool allowed = false;
-    QString refused;   // the first write denied: "DELETE on KELDA_VEN__LINHA"
+    bool recording = false;   // preparing the statement to judge it
+    QString written;          // "DELETE on KELDA_VEN__LINHA"
 
     static int authorize(void *self, int action, const char *a1, const char *a2, const char *database, const char *)
     {
@@ -146,19 +156,45 @@ struct WriteGuard
         case SQLITE_REINDEX: what = "REINDEX"; break;
         case SQLITE_ANALYZE: what = "ANALYZE"; break;
         case SQLITE_ATTACH: what = "ATTACH"; break;
-        case SQLITE_PRAGMA:
-            // A pragma given a value sets it.
-            if (a2)
-                what = "PRAGMA";
-            break;
+        case SQLITE_PRAGMA: what = a2 ? "PRAGMA" : nullptr; break;
         default: break;
         }
-        const bool temp = database && qstrcmp(database, "temp") == 0;
-        if (!what || temp || guard->allowed)
+        if (!what || (database && qstrcmp(database, "temp") == 0))
             return SQLITE_OK;
-        if (guard->refused.isEmpty())
-            guard->refused = QStringLiteral("%1 on %2").arg(QLatin1String(what), QString::fromUtf8(object ? object : ""));
+        const QString name = QString::fromUtf8(object ? object : "");
+        if (guard->recording) {
+            if (guard->written.isEmpty())
+                guard->written = QStringLiteral("%1 on %2").arg(QLatin1String(what), name);
+            return SQLITE_OK;
+        }
+        // A routine's own statement that changes rows of the plant.
+        const bool rows = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+        if (!rows || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            return SQLITE_OK;
+        if (guard->written.isEmpty())
+            guard->written = QStringLiteral("%1 on %2").arg(QLatin1String(what), name);
         return SQLITE_DENY;
+    }
+
+    // What the first statement of the text that writes to the plant file writes; empty
+    // when none does. A statement that cannot be prepared yet is judged when it runs.
+    QString judge(sqlite3 *db, est03::db::Database &database, const QString &sql)
+    {
+        const auto adapted = database.adaptedText(sql, est03::db::sql::lex(sql));
+        for (const auto &statement : adapted->statements) {
+            written.clear();
+            recording = true;
+            sqlite3_stmt *st = nullptr;
+            const QByteArray text = statement.sql.toUtf8();
+            const bool prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK;
+            const bool readOnly = !prepared || !st || sqlite3_stmt_readonly(st);
+            sqlite3_finalize(st);
+            recording = false;
+            if (!readOnly && !written.isEmpty())
+                return written;
+        }
+        written.clear();
+        return QString();
     }
 };
 
@@ -213,13 +249,16 @@ int runQueryCommand(const QStringList &args)
     }
 
     WriteGuard guard;
-    guard.allowed = write;
     try {
         plantdb::install(raw);
-        sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);
         est03::db::Database db;
         db.setDatabaseName(QStringLiteral("Data_Base"));
         db.adoptHandle(raw);
+        if (!write) {
+            sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);
+            if (const QString writes = guard.judge(raw, db, sql); !writes.isEmpty())
+                return refuseWrite(file, writes);
+        }
         est03::db::Query q;
         q.setSqlText(sql);
         for (const auto &[name, value] : values) {
@@ -243,10 +282,8 @@ int runQueryCommand(const QStringList &args)
         }
         return 0;
     } catch (const est03::db::DbError &e) {
-        if (!guard.refused.isEmpty())
-            return badInput(QStringLiteral("%1: the statement writes to the plant database (%2); query only reads "
-                                           "unless --write is given")
-                                .arg(file, guard.refused));
+        if (!guard.written.isEmpty())
+            return refuseWrite(file, guard.written);
         const QString fault = plantdb::plantFileFault(raw);
         out(stderr, QStringLiteral("est03-dbtool: ") + (fault.isEmpty() ? e.message() : file + u": " + fault));
         return exitFailed;

@@ -47,11 +47,11 @@ void TestDbtoolQuery::bindsEachFormAndPrintsRows()
     const QString insert = u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, "
                            "NUMERO_REFERENCIA_CLIENTE, DATA_EMISSAO) VALUES (:ID, :EMP, :DESCR, :REF, :DATA)"_s;
     Run r = run({m_plant->path(), insert, u"--param"_s, u"ID=5"_s, u"--param"_s, u"EMP=1.5"_s, u"--param"_s,
-                 u"DESCR=Pedido\tção"_s, u"--param"_s, u"REF="_s, u"--param"_s, u"data=01/02/2024 10:20:30"_s});
+                 u"DESCR=Pedido\tção"_s, u"--param"_s, u"REF="_s, u"--param"_s, u"data=01/02/2024 10:20:30"_s, u"--write"_s});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, u"1 row(s) affected\n"_s);
     r = run({m_plant->path(), insert, u"--param"_s, u"ID=6"_s, u"--param"_s, u"EMP=2"_s, u"--param"_s,
-             u"DESCR=007"_s, u"--param"_s, u"REF=x"_s, u"--param"_s, u"DATA=29/02/2024"_s});
+             u"DESCR=007"_s, u"--param"_s, u"REF=x"_s, u"--param"_s, u"DATA=29/02/2024"_s, u"--write"_s});
     QCOMPARE(r.code, 0);
 
     r = run({m_plant->path(),
@@ -72,7 +72,7 @@ void TestDbtoolQuery::datesOnTheDayDaylightSavingBegan()
     Run r = run({m_plant->path(),
                  u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DATA_EMISSAO) "
                  "VALUES (7, 1, :DATA)"_s,
-                 u"--param"_s, u"DATA=15/10/2017 00:30:00"_s},
+                 u"--param"_s, u"DATA=15/10/2017 00:30:00"_s, u"--write"_s},
                 zone);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);

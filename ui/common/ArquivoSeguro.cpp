@@ -371,6 +371,12 @@ void ConjuntoSaidas::confirma()
     }
 }
 
+void verificaSaida(const QString &destino)
+{
+    ConjuntoSaidas s;
+    s.adiciona(destino);
+}
+
 void gravaArquivo(const QString &destino, const std::function<void(const QString &parcial)> &grava)
 {
     if (g_atual) {

@@ -50,6 +50,10 @@ private:
     ConjuntoSaidas *m_anterior = nullptr;
 };
 
+// The checks of ConjuntoSaidas::adiciona for one target alone, before a window asks
+// anything about it.
+void verificaSaida(const QString &destino);
+
 // Runs `grava` on a partial file of the target, then puts it in place: at once when no set
 // is current, with the rest of the current set otherwise.
 void gravaArquivo(const QString &destino, const std::function<void(const QString &parcial)> &grava);

@@ -64,7 +64,8 @@ public:
     static void setSpreadsheetLaunchers(SpreadsheetLaunchers launchers);   // empty members: the defaults
     static SpreadsheetLaunchers defaultSpreadsheetLaunchers();
 
-    // Asks before an export replaces an existing file; true when it may be written.
+    // Refuses a target that may not be written (throws, naming it), then asks before an
+    // export replaces an existing file; true when it may be written.
     static bool confirmaSobrescrita(const QString &caminho, QWidget *parent);
 
     // Sheets of the window's workbook: exportar_excel2 adds one at the end on every call.

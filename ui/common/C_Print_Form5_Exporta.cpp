@@ -54,6 +54,8 @@ void TF_Print_Form5::B_ExportarClick(QObject *) {}
 
 bool TF_Print_Form5::confirmaSobrescrita(const QString &caminho, QWidget *parent)
 {
+    // A file that may not be replaced is refused before the question.
+    verificaSaida(caminho);
     if (!QFileInfo::exists(caminho))
         return true;
     const auto answer = showMessage({MessageIcon::Warning, QString(),

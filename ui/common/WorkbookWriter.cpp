@@ -9,6 +9,8 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -294,8 +296,18 @@ void WorkbookWriter::save()
 {
     lxw_workbook *wb = m_workbook;
     m_workbook = nullptr;
-    check(workbook_close(wb), "save the workbook");
-    verificaPacote(m_fileName);
+    // The library does not pass on why its writes failed; the system's last word does.
+    errno = 0;
+    const int fechado = workbook_close(wb);
+    const int erro = errno;
+    try {
+        check(fechado, "save the workbook");
+        verificaPacote(m_fileName);
+    } catch (const std::runtime_error &) {
+        if (erro == ENOSPC || erro == EFBIG || erro == EDQUOT || erro == EIO)
+            throw std::runtime_error(std::strerror(erro));
+        throw;
+    }
 }
 
 } // namespace est03::ui
