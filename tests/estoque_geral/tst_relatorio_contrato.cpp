@@ -673,6 +673,14 @@ private slots:
             QCOMPARE(fx->messages.size(), 1);
             QVERIFY(fx->messages[0].text.contains(q.legenda));
         }
+        // A break outside the list makes nothing, and says nothing.
+        fx->clearLog();
+        w->cmbQuebra->setCurrentIndex(-1);
+        const QString pdf = fx->dir() + u"/nenhuma.pdf"_s;
+        w->setArquivoPdf(pdf);
+        w->Imprime_Visualiza(nullptr);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(fx->messages.isEmpty());
     }
 
     // "Visualiza" previews in a window that is released on close; "Imprime" goes to the
