@@ -72,13 +72,14 @@ double somaCaixas(const QList<QHash<QString, QString>> &linhas)
 QString dia(const QDate &d) { return d.toString(u"dd/MM/yyyy"_s); }
 QString diaSql(const QDate &d) { return QString::number(est03::datetime::toDayCount(d), 'f', 0); }
 
-// The boxes of the company's stock of these classes, as a plain count over the label table.
+// The boxes in stock of these classes, every company's (as the headless report runs by
+// default), as a plain count over the label table.
 QString caixasEmEstoque(const QString &classes, const QString &condicao)
 {
     return u"SELECT COUNT(*) FROM KELDA_PCP__LOTE_ENTRADA L "
            "JOIN KELDA_MAT__ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO "
            "JOIN KELDA_VEN__LINHA LI ON LI.SEQUENCIAL_LINHA = L.SEQUENCIAL_LINHA "
-           "WHERE L.TIPO = 'E' AND L.EXPEDIDO = 0 AND L.CANCELADO = 0 AND A.CODIGO_EMPRESA = 1 "
+           "WHERE L.TIPO = 'E' AND L.EXPEDIDO = 0 AND L.CANCELADO = 0 "
            "AND L.TIPO_CLASSIFICACAO IN ("_s
            + classes + u") AND "_s + condicao;
 }
