@@ -178,9 +178,11 @@ struct WriteGuard
 
     // What the first statement of the text that writes to the plant file writes; empty
     // when none does. A statement that cannot be prepared yet is judged when it runs.
-    QString judge(sqlite3 *db, est03::db::Database &database, const QString &sql)
+    QString judge(sqlite3 *db, est03::db::Database &database, const QString &sql, qsizetype params)
     {
-        const auto adapted = database.adaptedText(sql, est03::db::sql::lex(sql));
+        // The kinds of the bound values do not change what a statement writes.
+        const std::vector<est03::db::sql::ValueKind> kinds(size_t(params), est03::db::sql::ValueKind::None);
+        const auto adapted = database.adaptedText(sql, est03::db::sql::lex(sql), kinds);
         for (const auto &statement : adapted->statements) {
             written.clear();
             recording = true;
@@ -254,11 +256,7 @@ int runQueryCommand(const QStringList &args)
         est03::db::Database db;
         db.setDatabaseName(QStringLiteral("Data_Base"));
         db.adoptHandle(raw);
-        if (!write) {
-            sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);
-            if (const QString writes = guard.judge(raw, db, sql); !writes.isEmpty())
-                return refuseWrite(file, writes);
-        }
+
         est03::db::Query q;
         q.setSqlText(sql);
         for (const auto &[name, value] : values) {
@@ -266,6 +264,11 @@ int runQueryCommand(const QStringList &args)
             if (!p)
                 return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
             bindValue(*p, value);
+        }
+        if (!write) {
+            sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);
+            if (const QString writes = guard.judge(raw, db, sql, q.params().size()); !writes.isEmpty())
+                return refuseWrite(file, writes);
         }
         if (!returnsRows(sql)) {
             q.execSql();
