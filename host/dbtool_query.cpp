@@ -1,7 +1,8 @@
-// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...
+// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan]
 // Runs one statement text of the library, as the library runs it, on a plant database,
 // so that a plant's IT person can try a statement of the report by hand. Rows come out
-// as tab-separated text under a header line.
+// as tab-separated text under a header line. With --plan it prints the database engine's
+// plan for the statement instead, with the same bound values, and runs nothing.
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -40,7 +41,7 @@ int badInput(const QString &why)
 
 QString queryUsage()
 {
-    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...");
+    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan]");
 }
 
 // A number binds as a float, dd/mm/yyyy as a date, dd/mm/yyyy hh:nn:ss as a date-time,
@@ -127,6 +128,7 @@ int runQueryCommand(const QStringList &args)
     QString file;
     QString sql;
     QList<QPair<QString, QString>> values;
+    bool plan = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--param")) {
@@ -137,6 +139,8 @@ int runQueryCommand(const QStringList &args)
             if (eq <= 0)
                 return badInput(QStringLiteral("--param %1: not of the form NAME=VALUE").arg(nv));
             values.append({nv.left(eq).trimmed(), nv.mid(eq + 1)});
+        } else if (a == QLatin1String("--plan")) {
+            plan = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             return badInput(QStringLiteral("%1: unknown option; %2").arg(a, queryUsage()));
         } else if (file.isEmpty()) {
@@ -173,6 +177,11 @@ int runQueryCommand(const QStringList &args)
             if (!p)
                 return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
             bindValue(*p, value);
+        }
+        if (plan) {
+            for (const QString &line : q.plan())
+                out(stdout, line);
+            return 0;
         }
         if (!returnsRows(sql)) {
             q.execSql();

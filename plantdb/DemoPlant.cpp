@@ -1,6 +1,7 @@
 #include "plantdb/DemoPlant.h"
 
 #include "plantdb/DemoPlantParts.h"
+#include "plantdb/Indexes.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/Schema.h"
 #include "plantdb/SqliteUtil.h"
@@ -31,10 +32,9 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
     exec(db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA cache_size = -200000"));
     createSchema(db);
     // Indexes come back after loading: building them once is faster than keeping them up to date.
-    for (const QString &s : indexStatements()) {
-        const QString name = s.section(QStringLiteral("EXISTS "), 1).section(u' ', 0, 0);
-        exec(db, u"DROP INDEX " + name);
-    }
+    for (const PlantIndex &i : plantIndexes())
+        if (!i.session)
+            exec(db, u"DROP INDEX " + objectName({i.schema, i.name}));
     exec(db, QStringLiteral("BEGIN"));
     try {
         // The order is part of the content: the later parts draw on from where the earlier left.
@@ -49,8 +49,9 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
         demo::addProductionDays(db, plant, rng);
         demo::addReceivingAndReturns(db, plant);
         demo::addLabels(db, plant, options.labels, rng, summary);
-        for (const QString &s : indexStatements())
-            exec(db, s);
+        for (const PlantIndex &i : plantIndexes())
+            if (!i.session)
+                exec(db, createIndexSql(i));
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,7 +1,8 @@
 // est03-dbtool: for the people who look after a plant database.
 //   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE
 //   est03-dbtool check FILE
-//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...   (host/dbtool_query.cpp)
+//   est03-dbtool add-indexes FILE   (host/dbtool_indexes.cpp)
+//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan]   (host/dbtool_query.cpp)
 // Bad input gives one line on standard error and exit status 2.
 
 #include "plantdb/DemoPlant.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 int runQueryCommand(const QStringList &args);
+int runAddIndexesCommand(const QStringList &args);
+QStringList missingIndexLines(sqlite3 *db, const QString &file);
 
 namespace {
 
@@ -35,7 +38,8 @@ QString usage()
 {
     return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE"
                           " | est03-dbtool check FILE"
-                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]...");
+                          " | est03-dbtool add-indexes FILE"
+                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan]");
 }
 
 qint64 wholeNumber(const QString &option, const QString &value)
@@ -166,7 +170,11 @@ int check(const QStringList &args)
     say(stdout, QStringLiteral("labels by type: %1; total %2")
                     .arg(counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", ")))
                     .arg(total));
-    return 0;
+    // A file made before an index was listed answers right, only slower: said, status 1.
+    const QStringList missing = missingIndexLines(db, file);
+    for (const QString &line : missing)
+        say(stdout, line);
+    return missing.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -186,6 +194,8 @@ int main(int argc, char **argv)
             return check(args);
         if (command == QLatin1String("query"))
             return runQueryCommand(args);
+        if (command == QLatin1String("add-indexes"))
+            return runAddIndexesCommand(args);
         throw BadInput{QStringLiteral("%1: unknown command; %2").arg(command, usage())};
     } catch (const BadInput &e) {
         say(stderr, QStringLiteral("est03-dbtool: ") + e.line);
