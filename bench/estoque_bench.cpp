@@ -171,10 +171,12 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
     t.restart();
     cpu = bench::cpuSeconds();
     qint64 rows = 0, tags = 0, aberturas = 0, detalheNs = 0;
+    double detalheCpu = 0;
     QElapsedTimer td;
     for (main.close(), main.open(); !main.eof(); main.next()) {
         ++rows;
         td.start();
+        const double cpu0 = bench::cpuSeconds();
         if (detalhes) {
             tags += readAll(*ana);
             ++aberturas;
@@ -184,6 +186,7 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
             ++aberturas;
         }
         detalheNs += td.nsecsElapsed();
+        detalheCpu += bench::cpuSeconds() - cpu0;
     }
     const double bareS = t.elapsed() / 1000.0, bareCpu = bench::cpuSeconds() - cpu;
     std::printf("%-9s report %6.2f s wall %6.2f s cpu, %5d pages (%4.0f pages/s, %.3f s/page), rss %ld KB | "
@@ -191,8 +194,9 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
                 qPrintable(form), reportS, reportCpu, pages, pages / reportS, pages ? reportS / pages : 0.0,
                 rssReport, bareS, bareCpu, rows, tags, reportS / bareS, reportCpu / bareCpu);
     if (aberturas > 0)
-        std::printf("%-9s tag-list openings %lld, %.2f ms each (%.2f s in all)\n", qPrintable(form), aberturas,
-                    detalheNs / 1e6 / double(aberturas), detalheNs / 1e9);
+        std::printf("%-9s tag-list openings %lld, %.2f ms wall %.2f ms cpu each (%.2f s wall in all)\n",
+                    qPrintable(form), aberturas, detalheNs / 1e6 / double(aberturas),
+                    detalheCpu * 1e3 / double(aberturas), detalheNs / 1e9);
     if (planos) {
         auto mostra = [](const char *nome, est03::db::Query &c) {
             std::printf("plan of the %s statement:\n", nome);
