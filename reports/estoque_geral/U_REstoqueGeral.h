@@ -252,6 +252,7 @@ private:
     Controle &controle(QWidget *w);
 
     void aplicaRegraAgrupamento();
+    bool filtraEndereco() const;   // the chosen break shows the chamber's address filter
     void verificaTipoProduto(QCheckBox *proximo);
     void defineAlturaJanela(int altura);
     void focaCampo(QWidget *campo);   // focus first: the exit handler of the field left runs now

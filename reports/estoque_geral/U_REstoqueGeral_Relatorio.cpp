@@ -143,8 +143,12 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
 
 void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
 {
+    // One state of the plant from the preparation (IN-lists, as-of stock) to the last page,
+    // whatever the scanners write meanwhile.
+    const est03::db::ReadSnapshot instantaneo;
     preparaExecucao();
-    despacha(Sender);
+    if (est03::estoque::achaQuebra(cmbQuebra->currentIndex()))
+        despacha(Sender);
 }
 
 void TF_REstoqueGeral::preparaExecucao()
@@ -162,11 +166,11 @@ void TF_REstoqueGeral::preparaExecucao()
     }
 
     const int indiceQuebra = cmbQuebra->currentIndex();
-    if (indiceQuebra == 11
+    const Quebra *quebra = est03::estoque::achaQuebra(indiceQuebra);
+    if (quebra && !quebra->somenteTendal.isEmpty()
         && !(chkTendal->isChecked() && !chkDesossa->isChecked() && !chkMiudos->isChecked()
              && !chkSubProduto->isChecked()))
-        est03::ui::refuse(u"ATENÇÃO! A quebra por Classificação Abate só é possível para produtos do tipo Tendal."_s,
-                          est03::ui::MessageIcon::Warning, this);
+        est03::ui::refuse(quebra->somenteTendal, est03::ui::MessageIcon::Warning, this);
 
     const QString linha = edLinha->text().trimmed();
     if (!linha.isEmpty() && linha != u"0") {
@@ -184,9 +188,9 @@ void TF_REstoqueGeral::preparaExecucao()
     ValidaDiasEstoque();
 
     // A break whose statements are not built yet stops here, before anything is written.
-    if (indiceQuebra < 0 || indiceQuebra >= int(est03::estoque::quebras().size()))
+    if (!quebra)
         return;
-    const Quebra &q = est03::estoque::quebra(indiceQuebra);
+    const Quebra &q = *quebra;
     if (!q.construida())
         est03::ui::refuse(QStringLiteral("O relatório \"%1\" ainda não está disponível nesta versão.").arg(q.legenda),
                           est03::ui::MessageIcon::Information, this);
@@ -329,18 +333,17 @@ est03::db::Query &TF_REstoqueGeral::abreConsultaPrincipal(const Quebra &q, const
         else
             principal.paramByName(u"DATA_BASE"_s).setNull();
         numero(u"P_ID_TIPO_CONSERVACAO"_s, filtro.conservacao);
-        if (q.agrupaSif || q.agrupaValidade || q.consulta == u"Q_Produto" || q.consulta == u"Q_LoteSeparacao") {
+        if (q.parametrosDeAgrupamento) {
             numero(u"AGRUPA_SIF"_s, q.agrupaSif ? 1 : 0);
             numero(u"AGRUPA_VALIDADE"_s, q.agrupaValidade ? 1 : 0);
         }
     }
     principal.open();
 
-    if (q.indice == 12 && principal.eof())
-        est03::ui::refuse(u"Não existe dados para Impressão"_s, est03::ui::MessageIcon::Warning, this);
-    if (q.indice == 14 && principal.eof())
-        est03::ui::refuse(u"Atenção! Para os parâmetros informados não existe dados para ser impresso!"_s,
-                          est03::ui::MessageIcon::Information, this);
+    if (!q.recusaVazio.isEmpty() && principal.eof())
+        est03::ui::refuse(q.recusaVazio,
+                          q.recusaVazioInformativa ? est03::ui::MessageIcon::Information : est03::ui::MessageIcon::Warning,
+                          this);
     return principal;
 }
 
@@ -452,8 +455,7 @@ void TF_REstoqueGeral::despacha(QObject *Sender)
     const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
     const FiltroEstoque filtro = capturaFiltro();
     // The main query and every tag list opened while pages are made, in the preview too,
-    // read one state of the plant, whatever the scanners write meanwhile.
-    const est03::db::ReadSnapshot instantaneo;
+    // read the run's one state of the plant (Imprime_Visualiza holds it).
     est03::estoque::RelatorioEstoque &rel = relatorio();
     const FechaConsultas fecha{rel};
     auto progresso = std::make_unique<Progresso>(
@@ -502,7 +504,10 @@ void TF_REstoqueGeral::imprime(est03::report::Report &layout)
 
 void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
 {
-    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
+    const Quebra *quebra = est03::estoque::achaQuebra(cmbQuebra->currentIndex());
+    if (!quebra)
+        return;
+    const Quebra &q = *quebra;
     const FiltroEstoque filtro = capturaFiltro();
     const est03::estoque::LayoutBloco *definicao = est03::estoque::layoutBloco(q.layout);
     if (!definicao)
@@ -518,10 +523,13 @@ void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
 
 void TF_REstoqueGeral::B_ExportarClick(QObject *)
 {
-    preparaExecucao();
-    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
-    const FiltroEstoque filtro = capturaFiltro();
     const est03::db::ReadSnapshot instantaneo;
+    preparaExecucao();
+    const Quebra *quebra = est03::estoque::achaQuebra(cmbQuebra->currentIndex());
+    if (!quebra)
+        return;
+    const Quebra &q = *quebra;
+    const FiltroEstoque filtro = capturaFiltro();
     est03::estoque::RelatorioEstoque &rel = relatorio();
     const FechaConsultas fecha{rel};
     est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
