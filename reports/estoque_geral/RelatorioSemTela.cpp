@@ -1,13 +1,13 @@
 #include "reports/estoque_geral/RelatorioSemTela.h"
 
 #include "reports/estoque_geral/CampoNumerico.h"
+#include "reports/estoque_geral/ExecucaoEstoque.h"
 #include "reports/estoque_geral/OpcoesRelatorio.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/ReadSnapshot.h"
 #include "platform/report/Report.h"
 #include "ui/common/ArquivoSeguro.h"
 #include "ui/common/DateField.h"
@@ -73,6 +73,16 @@ public:
 
 private:
     struct sigaction m_int = {}, m_term = {};
+};
+
+// A headless run's messages go to the message responder (standard error); its progress
+// and its main query to the command.
+struct RetornoSemTela : RetornoExecucao
+{
+    std::function<void(const report::RunProgress &)> progredir;
+    std::function<void(db::Query &)> aberta;
+    void progresso(const report::RunProgress &p) override { progredir(p); }
+    void principalAberta(db::Query &q) override { aberta(q); }
 };
 
 struct OpcaoInvalida
@@ -383,13 +393,13 @@ int relatorioSemTela(const QStringList &argumentos)
         preencheJanela(*janela, p);
         if (houveErro)
             return SaidaRecusado;
-        janela->setArquivoPdf(pdf);
         QElapsedTimer relogio;
         relogio.start();
         qint64 linhas = 0, ultimo = 0;
         // The run's progress, as the window's box shows it; a signal stops the run at its
         // next row (or between the steps of a long statement).
-        janela->aoProgredir = [&](const report::RunProgress &progresso) {
+        RetornoSemTela retorno;
+        retorno.progredir = [&](const report::RunProgress &progresso) {
             if (g_sinal)
                 throw Interrompido();
             linhas = progresso.rows;
@@ -401,21 +411,26 @@ int relatorioSemTela(const QStringList &argumentos)
         };
         const QString linhasTsv = p.value(u"rows"_s);
         const bool sql = p.isSet(u"sql"_s);
-        janela->aoAbrirConsultaPrincipal = [&](db::Query &q) {
+        retorno.aberta = [&](db::Query &q) {
             if (sql)
                 imprimeSql(q);
             if (!linhasTsv.isEmpty())
                 gravaLinhas(q, linhasTsv);
         };
-        // The PDF, the rows and the workbook are made from one state of the plant, from the
-        // run's preparation on, whatever the scanners write meanwhile.
-        db::ReadSnapshot instantaneo;
-        janela->Imprime_Visualiza(nullptr);
-        if (g_sinal)
-            throw Interrompido();
-        if (p.isSet(u"xlsx"_s))
-            janela->gravaPlanilha(p.value(u"xlsx"_s));
-        instantaneo.end();
+        const Quebra *quebra = janela->validaExecucao();
+        if (!quebra)
+            invalida(QStringLiteral("--break must be 0 to 16"));
+        {
+            // One run: the PDF, the rows and the workbook are made from one state of the
+            // plant, from the run's preparation on, whatever the scanners write meanwhile.
+            ExecucaoEstoque execucao(janela->relatorio(), *quebra, janela->capturaFiltro(), retorno);
+            execucao.prepara();
+            execucao.gravaPdf(pdf);
+            if (g_sinal)
+                throw Interrompido();
+            if (p.isSet(u"xlsx"_s))
+                execucao.gravaPlanilha(p.value(u"xlsx"_s));
+        }
         if (g_sinal)
             throw Interrompido();
         substituicao.confirma();
@@ -437,7 +452,6 @@ int relatorioSemTela(const QStringList &argumentos)
         diz(ui::exceptionMessage(std::current_exception()));
         status = SaidaErro;
     }
-    janela->aoProgredir = nullptr;
     janela->close();
     return status;
 }

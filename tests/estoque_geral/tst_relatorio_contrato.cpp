@@ -647,10 +647,11 @@ private slots:
         w->memoLoteAbate->setPlainText(u"x"_s);
         executa();
         QCOMPARE(fx->messageTexts(), (QStringList{u"Campo Inválido: x"_s, u"Campo Inválido: abc"_s}));
-        QCOMPARE(w->cabecalhoSIF, u"12, 34"_s);
-        QCOMPARE(w->cabecalhoEspecieMovimento, u"<Todos>"_s);
-        QCOMPARE(w->vUtilizaFiltroSIF, 1.0);
-        QCOMPARE(w->vUtilizaFiltroLote, 1.0);
+        const est03::estoque::FiltroEstoque &f = w->relatorio().filtro();
+        QCOMPARE(f.cabecalhoSIF, u"12, 34"_s);
+        QCOMPARE(f.cabecalhoEspecieMovimento, u"<Todos>"_s);
+        QCOMPARE(f.utilizaFiltroSIF, 1.0);
+        QCOMPARE(f.utilizaFiltroLote, 1.0);
         est03::db::Query q;
         q.setSqlText(u"SELECT CHAVE, NUMERO FROM KELDA.CLAUSULA_IN ORDER BY CHAVE, NUMERO"_s);
         QStringList linhas;
