@@ -368,6 +368,15 @@ int relatorioSemTela(const QStringList &argumentos)
         janela->Imprime_Visualiza(nullptr);
         if (g_sinal)
             throw Interrompido();
+        // Every text the pages had to cut short is counted: a plant's script can see it.
+        if (const report::Report *layout = janela->ultimoLayout()) {
+            const report::RunRecord &registro = layout->runRecord();
+            if (registro.clippedCount > 0)
+                diz(QStringLiteral("%1 texts clipped (the first on page %2: \"%3\")")
+                        .arg(registro.clippedCount)
+                        .arg(registro.clipped.front().page)
+                        .arg(registro.clipped.front().text));
+        }
         if (p.isSet(u"xlsx"_s))
             janela->gravaPlanilha(p.value(u"xlsx"_s));
         if (g_sinal)
