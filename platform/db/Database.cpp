@@ -330,16 +330,21 @@ StatementCache &Database::statementCache()
     return d->cache;
 }
 
-std::shared_ptr<const sql::AdaptedText> Database::adaptedText(const QString &text, const sql::LexedText &lexed)
+std::shared_ptr<const sql::AdaptedText> Database::adaptedText(const QString &text, const sql::LexedText &lexed,
+                                                               const std::vector<sql::ValueKind> &paramKinds)
 {
-    if (auto it = d->adaptedTexts.constFind(text); it != d->adaptedTexts.constEnd())
+    QString key = text;
+    key += QChar(0);
+    for (sql::ValueKind k : paramKinds)
+        key += QChar(u'0' + int(k));
+    if (auto it = d->adaptedTexts.constFind(key); it != d->adaptedTexts.constEnd())
         return *it;
-    auto adapted = std::make_shared<const sql::AdaptedText>(sql::adapt(lexed, d->catalog));
+    auto adapted = std::make_shared<const sql::AdaptedText>(sql::adapt(lexed, d->catalog, paramKinds));
     if (adapted->noop)
         return adapted;   // SET ROLE: its text carries a password, which is not kept
     if (d->adaptedTexts.size() > 500)
         d->adaptedTexts.clear();
-    d->adaptedTexts.insert(text, adapted);
+    d->adaptedTexts.insert(key, adapted);
     return adapted;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -16,6 +17,7 @@ class StatementCache;
 namespace sql {
 struct AdaptedText;
 struct LexedText;
+enum class ValueKind;
 }
 
 // The one database component of the library. Queries find it by its database name
@@ -69,9 +71,11 @@ public:
     void attach(Query *q);
     void detach(Query *q);
     StatementCache &statementCache();
-    // The statement text adapted for this connection, kept while the connection lasts.
-    // Throws DbError without statement text when the text cannot be adapted.
-    std::shared_ptr<const sql::AdaptedText> adaptedText(const QString &text, const sql::LexedText &lexed);
+    // The statement text adapted for this connection and for the kinds of the values
+    // bound (sql::adapt), kept while the connection lasts. Throws DbError without
+    // statement text when the text cannot be adapted.
+    std::shared_ptr<const sql::AdaptedText> adaptedText(const QString &text, const sql::LexedText &lexed,
+                                                        const std::vector<sql::ValueKind> &paramKinds);
 
 private:
     void connectHandle(sqlite3 *handle, bool adopted);

@@ -127,6 +127,24 @@ void Param::clear()
 
 namespace {
 
+sql::ValueKind valueKindOfParam(ParamType t)
+{
+    switch (t) {
+    case ParamType::Float:
+        return sql::ValueKind::Number;
+    case ParamType::Integer:
+        return sql::ValueKind::Integer;
+    case ParamType::Date:
+        return sql::ValueKind::Date;
+    case ParamType::DateTime:
+        return sql::ValueKind::DateTime;
+    case ParamType::Text:
+        return sql::ValueKind::Text;
+    default:
+        return sql::ValueKind::None;
+    }
+}
+
 void bindParam(sqlite3_stmt *st, int slot, const Param &p)
 {
     const QVariant &v = p.m_value;
@@ -384,8 +402,12 @@ std::shared_ptr<const sql::AdaptedText> Query::prepareRun(Database &db)
     for (const Param &p : d->params)
         if (!p.isBound())
             throw DbError(QStringLiteral("No value for parameter '%1'").arg(p.m_name), d->errorText());
+    std::vector<sql::ValueKind> kinds;
+    kinds.reserve(d->params.size());
+    for (const Param &p : d->params)
+        kinds.push_back(valueKindOfParam(p.m_type));
     try {
-        return db.adaptedText(d->text(), d->lexed);
+        return db.adaptedText(d->text(), d->lexed, kinds);
     } catch (const DbError &e) {
         throw DbError(e.message(), d->errorText());
     }

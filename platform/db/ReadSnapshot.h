@@ -2,13 +2,46 @@
 
 #include <QString>
 
+#include <memory>
+
+struct sqlite3;
+
 namespace est03::db {
 
-// Keeps one read transaction open on a database component's connection for its lifetime,
-// so that every statement run meanwhile sees the same committed state of the file while
-// other connections go on writing (the file is in WAL mode). A transaction the caller
-// already holds is left as it is. A statement still open when it ends keeps reading the
-// old state until it is closed: close the queries first.
+class Database;
+
+// One read state of a report run, from its preparation to its last output.
+//
+// What each engine must give:
+// - Between begin() and end(), every statement run on the database component's
+//   connection reads one committed state of the plant: the state of the first read after
+//   begin(), whatever other connections (the scanners) commit meanwhile. The run's own
+//   writes to its session's private tables (the IN-list rows, the as-of-date stock) are
+//   allowed inside it and are seen by the statements that follow them. Nothing else is
+//   written inside it.
+// - begin() on a connection already inside a transaction takes nothing and returns
+//   false: that transaction is the caller's, and end() leaves it alone.
+// - A lock held by another connection is waited for as the connection's own busy wait
+//   says, then begin() (or the statement that met it) throws DbError.
+// - end() ends the read state and keeps the run's private rows; it never throws. Queries
+//   are closed before it: a cursor still open may go on reading the old state (SQLite)
+//   or be lost with the transaction (server).
+// The embedded engine gives it with a deferred transaction on a WAL file; a server
+// engine with a REPEATABLE READ transaction.
+class SnapshotBackend
+{
+public:
+    virtual ~SnapshotBackend() = default;
+    virtual bool begin() = 0;
+    virtual void end() noexcept = 0;
+};
+
+// The embedded engine's read state on a connection.
+std::unique_ptr<SnapshotBackend> sqliteSnapshot(sqlite3 *db);
+
+// The read state of a run, held for this object's lifetime (or until end()), on the
+// connection of the database component of that name. A component not connected holds
+// nothing.
 class ReadSnapshot
 {
 public:
@@ -18,9 +51,10 @@ public:
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
     bool holding() const { return m_holding; }
+    void end() noexcept;
 
 private:
-    void *m_handle = nullptr;
+    std::unique_ptr<SnapshotBackend> m_backend;
     bool m_holding = false;
 };
 

@@ -713,7 +713,10 @@ using Ctes = QHash<QString, std::shared_ptr<SelectInfo>>;
 class Typer
 {
 public:
-    explicit Typer(Catalog &catalog) : m_catalog(catalog) {}
+    Typer(Catalog &catalog, const std::vector<ValueKind> &paramKinds)
+        : m_catalog(catalog), m_paramKinds(paramKinds)
+    {
+    }
 
     SelectInfo select(const Seq &s, const Ctes &outerCtes = {})
     {
@@ -1272,6 +1275,9 @@ private:
                 return ValueKind::Text;
             case TokenKind::Number:
                 return ValueKind::Number;
+            case TokenKind::Param:
+                return n.tok.param >= 0 && size_t(n.tok.param) < m_paramKinds.size() ? m_paramKinds[n.tok.param]
+                                                                                      : ValueKind::None;
             default:
                 break;
             }
@@ -1413,6 +1419,7 @@ private:
     }
 
     Catalog &m_catalog;
+    const std::vector<ValueKind> &m_paramKinds;
 };
 
 // ------------------------------------------------------------------ emitting
@@ -1522,7 +1529,8 @@ void checkTokens(const std::vector<Token> &tokens)
     }
 }
 
-AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool withKinds)
+AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool withKinds,
+                                const std::vector<ValueKind> &paramKinds)
 {
     if (s.empty())
         fail(QStringLiteral("Empty statement"));
@@ -1530,17 +1538,17 @@ AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool w
     if (isWord(s.front(), QLatin1String("DELETE")) && !isWordAt(s, 1, QLatin1String("FROM")))
         s.insert(s.begin() + 1, word(QStringLiteral("FROM")));
     if (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))
-        Typer(catalog).convert(s);
+        Typer(catalog, paramKinds).convert(s);
     AdaptedStatement st = Emitter(sysdateSlot).statement(s);
     if (withKinds && (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))) {
-        const SelectInfo info = Typer(catalog).select(s);
+        const SelectInfo info = Typer(catalog, paramKinds).select(s);
         if (!info.star)
             st.columnKinds = info.kinds;
     }
     return st;
 }
 
-void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out)
+void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out, const std::vector<ValueKind> &paramKinds)
 {
     // BEGIN body END [label] [;]
     qsizetype end = qsizetype(s.size()) - 1;
@@ -1558,7 +1566,7 @@ void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out)
         if (part.size() == 1 && first == u"NULL")
             continue;
         if (first == u"INSERT" || first == u"UPDATE" || first == u"DELETE") {
-            out.statements.push_back(plainStatement(part, catalog, out.sysdateSlot, false));
+            out.statements.push_back(plainStatement(part, catalog, out.sysdateSlot, false, paramKinds));
             continue;
         }
         static const QSet<QString> unsupported = [] {
@@ -1603,7 +1611,7 @@ ValueKind valueKindOfDeclType(const QString &declType)
     return ValueKind::Number;
 }
 
-AdaptedText adapt(const LexedText &text, Catalog &catalog)
+AdaptedText adapt(const LexedText &text, Catalog &catalog, const std::vector<ValueKind> &paramKinds)
 {
     if (!text.error.isEmpty())
         fail(text.error);
@@ -1626,7 +1634,7 @@ AdaptedText adapt(const LexedText &text, Catalog &catalog)
         fail(QStringLiteral("PL/SQL blocks with declarations are not supported"));
     if (isWord(s.front(), QLatin1String("BEGIN"))) {
         out.block = true;
-        blockStatements(s, catalog, out);
+        blockStatements(s, catalog, out, paramKinds);
         if (out.statements.empty())
             out.noop = true;
         return out;
@@ -1637,7 +1645,7 @@ AdaptedText adapt(const LexedText &text, Catalog &catalog)
         parts.pop_back();
     if (parts.size() > 2 || (parts.size() == 2 && !parts.back().empty()))
         fail(QStringLiteral("A statement text holds one statement, or a BEGIN ... END block"));
-    out.statements.push_back(plainStatement(std::move(parts.front()), catalog, out.sysdateSlot, true));
+    out.statements.push_back(plainStatement(std::move(parts.front()), catalog, out.sysdateSlot, true, paramKinds));
     return out;
 }
 

@@ -46,7 +46,10 @@ struct AdaptedText
 
 // Turns an Oracle statement text of the library into statements for the embedded
 // engine. Throws DbError (without statement text) when the text cannot be adapted.
-AdaptedText adapt(const LexedText &text, Catalog &catalog);
+// paramKinds, by parameter position, are the kinds of the values bound: Oracle knows
+// them when it runs the statement, so '123' = :N compares numbers when N is a number,
+// and :D in a select list is a date when D is a date. Missing or None: not known.
+AdaptedText adapt(const LexedText &text, Catalog &catalog, const std::vector<ValueKind> &paramKinds = {});
 
 // The statement text as it may appear in an error: the password of
 // "IDENTIFIED BY <password>" is masked.

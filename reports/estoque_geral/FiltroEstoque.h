@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -57,8 +58,13 @@ struct FiltroEstoque
     bool somenteDisponivel = false;
     int producaoBloqueada = 0;         // 0 list all, 1 leave out blocked, 2 only blocked
     bool mix = false;
+    double mixProduto = 0;             // the mix chosen, when mix
+    CodigoDescricao textoMix;
+    // The list filters as typed, a line each (none when blank); the run puts them in the
+    // IN-list table.
+    QStringList lotes, sifs, especies;
 
-    // Flags and header texts written by the run.
+    // Flags and header texts written by the run's preparation.
     double utilizaFiltroLote = 0;
     double utilizaFiltroSIF = 0;
     double utilizaFiltroEspecieMovimento = 0;

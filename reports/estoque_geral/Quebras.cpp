@@ -15,7 +15,7 @@ ChaveDetalhe chave(const char16_t *campo, const char16_t *marcador, const char16
 }
 
 const ChaveDetalhe kChaveLinha = chave(u"SEQUENCIAL_LINHA", u"P_LINHA", u"", PassoJanela::Linha);
-const ChaveDetalhe kChaveProducao = chave(u"DATA_PRODUCAO", u"P_DATA", u"", PassoJanela::Periodo, true);
+const ChaveDetalhe kChaveProducao = chave(u"DATA_PRODUCAO", u"P_DATA_PRODUCAO", u"", PassoJanela::Nenhum, true);
 const ChaveDetalhe kChaveFamilia = chave(u"CODIGO_FAMILIA", u"P_CODIGO_FAMILIA");
 const ChaveDetalhe kChaveGrupo = chave(u"CODIGO_GRUPO", u"P_CODIGO_GRUPO");
 
@@ -148,6 +148,7 @@ std::vector<Quebra> montaQuebras()
                                  : i == 7 ? u"Estoque Físico Produto, Data Produção e Validade (Analítico)"
                                           : u"Estoque Físico Produto, Data Produção e SIF (Analítico)"));
         p.arquivoSql = s(u"produto");
+        p.parametrosDeAgrupamento = true;
         p.agrupaSif = i == 8;
         p.agrupaValidade = i == 7;
         p.cabecalho.colunas = colunasProduto(i);
@@ -182,19 +183,25 @@ std::vector<Quebra> montaQuebras()
                           u"ppHeaderBand9BeforePrint", u"ppDetailBand24BeforePrint",
                           {s(u"Estoque Físico por Classificação Abate (Analítico)"), false, false, {}});
     abate.consultaAna = s(u"qryLinhaAbateAnalitico");
+    abate.somenteTendal = s(u"ATENÇÃO! A quebra por Classificação Abate só é possível para produtos do tipo Tendal.");
     abate.consultaEnderecadas = s(u"qryLinhaAbateAnaliticoEnd");
     Quebra &nomenclatura = linha(12, u"por Nomenclatura e Linha de Produto", u"Q_Nomenclatura",
                                  u"ppReport_Nomenclatura", u"ppHeaderBand10BeforePrint", u"ppDetailBand27BeforePrint",
                                  titulo(u"Estoque Físico por Nomenclatura e Linha Produto (Analítico)"));
     nomenclatura.consultaEnderecadas = s(u"Q_NomenclaturaAnaEnderecada");
-    linha(13, u"por Lote Separação", u"Q_LoteSeparacao", u"ppReport_LoteSeparacao", u"ppHeaderBand11BeforePrint",
+    nomenclatura.recusaVazio = s(u"Não existe dados para Impressão");
+    Quebra &loteSeparacao = linha(13, u"por Lote Separação", u"Q_LoteSeparacao", u"ppReport_LoteSeparacao", u"ppHeaderBand11BeforePrint",
           u"ppDetailBand30BeforePrint", titulo(u"Lote Separação (Analítico)"));
+    loteSeparacao.parametrosDeAgrupamento = true;
     Quebra &endereco = linha(14, u"por Camara e Endereço", u"Q_CamaraEndereco", u"ppR_CamaraEnderecoSintetico",
                              u"ppHeaderBand12BeforePrint", u"", {});
     endereco.layoutAnalitico = s(u"ppR_CamaraEnderecoAnalitico");
     endereco.consultaAna.clear();
     endereco.consultaEnderecadas.clear();
     endereco.parametrosDaExecucao = false;
+    endereco.filtraEndereco = true;
+    endereco.recusaVazio = s(u"Atenção! Para os parâmetros informados não existe dados para ser impresso!");
+    endereco.recusaVazioInformativa = true;
     Quebra &almoxarifado = linha(15, u"por Almoxarifado", u"Q_Almoxarifado", u"ppReportAlmoxarifado",
                                  u"ppHeaderBand15BeforePrint", u"ppDetailBand38BeforePrint",
                                  titulo(u"Estoque Físico por Almoxarifado (Analítico)"));
@@ -220,6 +227,11 @@ const std::vector<Quebra> &quebras()
 const Quebra &quebra(int indice)
 {
     return quebras().at(size_t(indice));
+}
+
+const Quebra *achaQuebra(int indice)
+{
+    return indice >= 0 && size_t(indice) < quebras().size() ? &quebras()[size_t(indice)] : nullptr;
 }
 
 QStringList legendasQuebras()

@@ -8,7 +8,7 @@
 namespace est03::estoque {
 
 // A window step of the detail handlers that a break's own key replaces.
-enum class PassoJanela { Nenhum, Linha, Contrato, Camara, Periodo };
+enum class PassoJanela { Nenhum, Linha, Contrato, Camara };
 
 // A key that a detail query takes from the synthetic row: when the row's field holds a
 // value, the marker is switched on and the parameter bound to it; when it is NULL,
@@ -66,6 +66,15 @@ struct Quebra
     QString ordemDescricao = QStringLiteral("P_ORDER_DESCRICAO");
     // The run binds the common parameters (all but break 14).
     bool parametrosDaExecucao = true;
+    // The run binds AGRUPA_SIF and AGRUPA_VALIDADE (the queries that several breaks share).
+    bool parametrosDeAgrupamento = false;
+    // Its own rules: runs with Tendal alone (the refusal's text when not), and what it
+    // says, as a warning or as information, instead of an empty report.
+    QString somenteTendal;
+    QString recusaVazio;
+    bool recusaVazioInformativa = false;
+    // The window shows the chamber's address filter for it.
+    bool filtraEndereco = false;
 
     bool construida() const { return !arquivoSql.isEmpty(); }
     bool temEnderecadas() const { return !consultaEnderecadas.isEmpty(); }
@@ -74,6 +83,7 @@ struct Quebra
 // The 17 breaks, by item index of the break list.
 const std::vector<Quebra> &quebras();
 const Quebra &quebra(int indice);   // throws std::out_of_range outside 0..16
+const Quebra *achaQuebra(int indice);   // null outside 0..16: a run of no break makes nothing
 QStringList legendasQuebras();
 
 } // namespace est03::estoque

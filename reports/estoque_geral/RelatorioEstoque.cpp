@@ -139,7 +139,7 @@ public:
                 liga(u"P_SEM_CAMARA"_s);
             }
         }
-        if (f.periodo && !substituido(PassoJanela::Periodo)) {
+        if (f.periodo) {
             liga(u"P_DATA"_s);
             data(u"P_DATA_INICIAL"_s, f.dataInicial);
             data(u"P_DATA_FINAL"_s, f.dataFinal);

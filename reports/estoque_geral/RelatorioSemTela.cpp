@@ -1,6 +1,7 @@
 #include "reports/estoque_geral/RelatorioSemTela.h"
 
 #include "reports/estoque_geral/CampoNumerico.h"
+#include "reports/estoque_geral/ExecucaoEstoque.h"
 #include "reports/estoque_geral/OpcoesRelatorio.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
@@ -19,6 +20,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -73,6 +75,16 @@ private:
     struct sigaction m_int = {}, m_term = {};
 };
 
+// A headless run's messages go to the message responder (standard error); its progress
+// and its main query to the command.
+struct RetornoSemTela : RetornoExecucao
+{
+    std::function<void(const report::RunProgress &)> progredir;
+    std::function<void(db::Query &)> aberta;
+    void progresso(const report::RunProgress &p) override { progredir(p); }
+    void principalAberta(db::Query &q) override { aberta(q); }
+};
+
 struct OpcaoInvalida
 {
     QString mensagem;
@@ -96,7 +108,27 @@ std::pair<QDate, QDate> periodo(const QString &texto, const QString &opcao)
     return {data(partes[0], opcao), data(partes[1], opcao)};
 }
 
-QString lista(const QString &texto) { return texto.split(u',', Qt::SkipEmptyParts).join(u'\n'); }
+// The items of a list option, trimmed; empty items are dropped.
+QStringList itens(const QString &texto)
+{
+    QStringList l;
+    for (const QString &item : texto.split(u','))
+        if (!item.trimmed().isEmpty())
+            l << item.trimmed();
+    return l;
+}
+
+QString lista(const QString &texto) { return itens(texto).join(u'\n'); }
+
+// While set, the window's message boxes are kept here instead of said: a code field's
+// exit handler that warns has refused the option's value.
+QStringList *g_avisosRetidos = nullptr;
+
+struct RetemAvisos
+{
+    explicit RetemAvisos(QStringList &avisos) { g_avisosRetidos = &avisos; }
+    ~RetemAvisos() { g_avisosRetidos = nullptr; }
+};
 
 // The value as the rows file writes it: dates dd/mm/yyyy, numbers with a dot.
 QString textoTsv(const db::Field &campo)
@@ -106,8 +138,11 @@ QString textoTsv(const db::Field &campo)
     switch (campo.type()) {
     case db::FieldType::Date:
         return campo.asDateTime().date().toString(u"dd/MM/yyyy"_s);
-    case db::FieldType::DateTime:
-        return campo.asDateTime().toString(u"dd/MM/yyyy hh:mm:ss"_s);
+    case db::FieldType::DateTime: {
+        // A date bound with its time (the as-of date) echoes as the date it is.
+        const QDateTime dt = campo.asDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(u"dd/MM/yyyy"_s) : dt.toString(u"dd/MM/yyyy hh:mm:ss"_s);
+    }
     case db::FieldType::Number:
         return QString::number(campo.asFloat(), 'g', 15);
     default:
@@ -169,9 +204,20 @@ void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
 {
     auto valor = [&p](const char *nome) { return p.value(QString::fromLatin1(nome)); };
     auto tem = [&p](const char *nome) { return p.isSet(QString::fromLatin1(nome)); };
-    auto campo = [](QLineEdit *e, const QString &texto, void (TF_REstoqueGeral::*saida)(), TF_REstoqueGeral &w) {
-        e->setText(texto.trimmed());
-        (w.*saida)();
+    // A code the window does not know (its exit handler warns, or finds no description)
+    // is a bad option for a script: nothing is run.
+    auto campo = [&](const char *opcao, QLineEdit *e, void (TF_REstoqueGeral::*saida)(), const QLabel *descricao) {
+        const QString texto = valor(opcao).trimmed();
+        e->setText(texto);
+        QStringList avisos;
+        {
+            const RetemAvisos retem(avisos);
+            (w.*saida)();
+        }
+        if (!avisos.isEmpty() || descricao->text().trimmed().isEmpty())
+            invalida(QStringLiteral("--%1 %2: %3")
+                         .arg(QString::fromLatin1(opcao), texto,
+                              avisos.isEmpty() ? u"unknown code"_s : avisos.first()));
     };
 
     if (tem("break")) {
@@ -196,20 +242,20 @@ void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
     w.rgOrdenacao->setItemIndex(ordem == u"alpha" ? 1 : 0);
 
     if (tem("warehouse"))
-        campo(w.Edt_Almoxarifado, valor("warehouse"), &TF_REstoqueGeral::Edt_AlmoxarifadoExit, w);
+        campo("warehouse", w.Edt_Almoxarifado, &TF_REstoqueGeral::Edt_AlmoxarifadoExit, w.lbl_AlmoxarifadoDescricao);
     if (tem("line"))
-        campo(w.edLinha, valor("line"), &TF_REstoqueGeral::edLinhaExit, w);
+        campo("line", w.edLinha, &TF_REstoqueGeral::edLinhaExit, w.lblLinha);
     if (tem("chamber"))
-        campo(w.edCamara, valor("chamber"), &TF_REstoqueGeral::edCamaraExit, w);
+        campo("chamber", w.edCamara, &TF_REstoqueGeral::edCamaraExit, w.lblCamara);
     if (tem("contract"))
-        campo(w.edContrato, valor("contract"), &TF_REstoqueGeral::edContratoExit, w);
+        campo("contract", w.edContrato, &TF_REstoqueGeral::edContratoExit, w.lblContrato);
     if (tem("conservation"))
-        campo(w.edtConservacao, valor("conservation"), &TF_REstoqueGeral::edtConservacaoExit, w);
+        campo("conservation", w.edtConservacao, &TF_REstoqueGeral::edtConservacaoExit, w.txtConservacao);
     if (tem("product"))
-        campo(w.EdtProduto, valor("product"), &TF_REstoqueGeral::EdtProdutoExit, w);
+        campo("product", w.EdtProduto, &TF_REstoqueGeral::EdtProdutoExit, w.Label8);
     if (tem("mix")) {
         w.ckbMixProduto->setChecked(true);
-        campo(w.edtMixProduto, valor("mix"), &TF_REstoqueGeral::edtMixProdutoExit, w);
+        campo("mix", w.edtMixProduto, &TF_REstoqueGeral::edtMixProdutoExit, w.txtMixProduto);
     }
     if (tem("sif"))
         w.MemoSIF->setPlainText(lista(valor("sif")));
@@ -217,15 +263,21 @@ void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
         w.edtEspecieMovimento->setPlainText(lista(valor("species")));
     if (tem("lots"))
         w.memoLoteAbate->setPlainText(lista(valor("lots")));
+    // The Data Base box unticks Tendal when clicked, as the window shows it; explicit
+    // --kinds come after it and win.
+    if (tem("as-of")) {
+        w.ckbDataBase->setChecked(true);
+        w.edtDataBase->setDate(data(valor("as-of"), u"as-of"_s));
+    }
     if (tem("kinds")) {
-        const QStringList tipos = valor("kinds").split(u',', Qt::SkipEmptyParts);
+        const QStringList tipos = itens(valor("kinds"));
         const std::pair<const char16_t *, QCheckBox *> caixas[] = {
             {u"tendal", w.chkTendal}, {u"desossa", w.chkDesossa}, {u"miudos", w.chkMiudos},
             {u"subproduto", w.chkSubProduto}};
         for (const QString &t : tipos) {
             bool conhecido = false;
             for (const auto &[nome, caixa] : caixas)
-                conhecido = conhecido || t.trimmed() == QString::fromUtf16(nome);
+                conhecido = conhecido || t == QString::fromUtf16(nome);
             if (!conhecido)
                 invalida(QStringLiteral("--kinds: unknown kind '%1' (tendal, desossa, miudos, subproduto)").arg(t));
         }
@@ -262,10 +314,6 @@ void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
         w.chk_dataEmbalagem->setChecked(true);
         w.DT_EmbalagemInicio->setDate(ini);
         w.DT_EmbalagemFim->setDate(fim);
-    }
-    if (tem("as-of")) {
-        w.ckbDataBase->setChecked(true);
-        w.edtDataBase->setDate(data(valor("as-of"), u"as-of"_s));
     }
     if (tem("available-only"))
         w.chkListarSomenteCaixasDisponivel->setChecked(true);
@@ -312,6 +360,10 @@ int relatorioSemTela(const QStringList &argumentos)
     // Message boxes become lines on standard error; errors are remembered for the status.
     bool houveErro = false;
     ui::setMessageResponder([](const ui::MessageRequest &r) {
+        if (g_avisosRetidos) {
+            *g_avisosRetidos << r.text;
+            return QMessageBox::Ok;
+        }
         diz(r.text);
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::No : QMessageBox::Ok;
     });
@@ -341,13 +393,13 @@ int relatorioSemTela(const QStringList &argumentos)
         preencheJanela(*janela, p);
         if (houveErro)
             return SaidaRecusado;
-        janela->setArquivoPdf(pdf);
         QElapsedTimer relogio;
         relogio.start();
         qint64 linhas = 0, ultimo = 0;
         // The run's progress, as the window's box shows it; a signal stops the run at its
         // next row (or between the steps of a long statement).
-        janela->aoProgredir = [&](const report::RunProgress &progresso) {
+        RetornoSemTela retorno;
+        retorno.progredir = [&](const report::RunProgress &progresso) {
             if (g_sinal)
                 throw Interrompido();
             linhas = progresso.rows;
@@ -359,26 +411,33 @@ int relatorioSemTela(const QStringList &argumentos)
         };
         const QString linhasTsv = p.value(u"rows"_s);
         const bool sql = p.isSet(u"sql"_s);
-        janela->aoAbrirConsultaPrincipal = [&](db::Query &q) {
+        retorno.aberta = [&](db::Query &q) {
             if (sql)
                 imprimeSql(q);
             if (!linhasTsv.isEmpty())
                 gravaLinhas(q, linhasTsv);
         };
-        janela->Imprime_Visualiza(nullptr);
-        if (g_sinal)
-            throw Interrompido();
-        // Every text the pages had to cut short is counted: a plant's script can see it.
-        if (const report::Report *layout = janela->ultimoLayout()) {
-            const report::RunRecord &registro = layout->runRecord();
+        const Quebra *quebra = janela->validaExecucao();
+        if (!quebra)
+            invalida(QStringLiteral("--break must be 0 to 16"));
+        {
+            // One run: the PDF, the rows and the workbook are made from one state of the
+            // plant, from the run's preparation on, whatever the scanners write meanwhile.
+            ExecucaoEstoque execucao(janela->relatorio(), *quebra, janela->capturaFiltro(), retorno);
+            execucao.prepara();
+            execucao.gravaPdf(pdf);
+            if (g_sinal)
+                throw Interrompido();
+            // Every text the pages had to cut short is counted: a plant's script can see it.
+            const report::RunRecord &registro = execucao.layout().runRecord();
             if (registro.clippedCount > 0)
                 diz(QStringLiteral("%1 texts clipped (the first on page %2: \"%3\")")
                         .arg(registro.clippedCount)
                         .arg(registro.clipped.front().page)
                         .arg(registro.clipped.front().text));
+            if (p.isSet(u"xlsx"_s))
+                execucao.gravaPlanilha(p.value(u"xlsx"_s));
         }
-        if (p.isSet(u"xlsx"_s))
-            janela->gravaPlanilha(p.value(u"xlsx"_s));
         if (g_sinal)
             throw Interrompido();
         substituicao.confirma();
@@ -400,7 +459,6 @@ int relatorioSemTela(const QStringList &argumentos)
         diz(ui::exceptionMessage(std::current_exception()));
         status = SaidaErro;
     }
-    janela->aoProgredir = nullptr;
     janela->close();
     return status;
 }

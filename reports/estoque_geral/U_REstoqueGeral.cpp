@@ -538,7 +538,7 @@ void TF_REstoqueGeral::B_ImprimeClick(QObject *Sender)
 
 void TF_REstoqueGeral::FormShow()
 {
-    ConfiguraEnderecoCamara(cmbQuebra->currentIndex() == QuebraCamaraEndereco);
+    ConfiguraEnderecoCamara(filtraEndereco());
     TF_Print_Form5::FormShow();
     CarregaAlmoxarifadoPadrao(edt_empresa->text());
     rgTipoRelatorioClick();
@@ -616,14 +616,20 @@ void TF_REstoqueGeral::aplicaRegraAgrupamento()
         chkAgruparEnderecadas->setChecked(false);
 }
 
+bool TF_REstoqueGeral::filtraEndereco() const
+{
+    const est03::estoque::Quebra *q = est03::estoque::achaQuebra(cmbQuebra->currentIndex());
+    return q && q->filtraEndereco;
+}
+
 void TF_REstoqueGeral::cmbQuebraChange()
 {
-    ConfiguraEnderecoCamara(cmbQuebra->currentIndex() == QuebraCamaraEndereco);
+    ConfiguraEnderecoCamara(filtraEndereco());
 }
 
 void TF_REstoqueGeral::cmbQuebraCloseUp()
 {
-    ConfiguraEnderecoCamara(cmbQuebra->currentIndex() == QuebraCamaraEndereco);
+    ConfiguraEnderecoCamara(filtraEndereco());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -847,7 +853,7 @@ void TF_REstoqueGeral::edCamaraExit()
         lblCamara->setText(BuscaCampo(QStringLiteral("KELDA_MAT.CAMARA"), QStringLiteral("DESCRICAO"),
                                       QStringLiteral("CODIGO_CAMARA"), QString(), camara)
                                .toString());
-    if (cmbQuebra->currentIndex() == QuebraCamaraEndereco)
+    if (filtraEndereco())
         ConfiguraEnderecoCamara(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/estoque_geral/FiltroEstoque.h"
 #include "ui/common/C_Print_Form5.h"
 
 #include <QHash>
@@ -27,7 +28,6 @@ struct RunProgress;
 }
 namespace est03::estoque {
 class RelatorioEstoque;
-struct FiltroEstoque;
 struct Quebra;
 }
 namespace est03::ui {
@@ -124,16 +124,8 @@ public:
     // The company's slaughter-lot parameter; left open after ConfiguraLoteAbate.
     est03::db::Query *Q_Parametros = nullptr;
 
-    // Filter state. The five flags hold 0 or 1 and are read as "greater than 0".
+    // The line's sequential, resolved by the run's checks; the address chosen.
     double v_sequencialLinha = 0;
-    double vUtilizaFiltroLote = 0;
-    double vUtilizaFiltroSIF = 0;
-    double vUtilizaFiltroEspecieMovimento = 0;
-    double vUtilizaFiltroMixProduto = 0;
-    double vUtilizaFiltroDataBase = 0;
-    QString cabecalhoSIF;
-    QString cabecalhoEspecieMovimento;
-    QString cabecalhoMixProduto;
     QString V_Id_EnderecoAlmoxarifado = QStringLiteral("0");
     QString V_CodigoCamara;
 
@@ -193,9 +185,14 @@ public:
 
     // The report's queries and layouts (made on the first run of each break).
     est03::estoque::RelatorioEstoque &relatorio();
-    // The filter state as the run takes it after its checks; raises the error of a code
+    // The window's checks before a run (each shows its message, focuses its field and stops
+    // silently); the break chosen, or null when none is (a run of no break makes nothing).
+    const est03::estoque::Quebra *validaExecucao();
+    // The filter state as the run takes it after the checks; raises the error of a code
     // field whose text is not a number.
     est03::estoque::FiltroEstoque capturaFiltro() const;
+    // The progress of a run: the hook below when set, else the window's progress box.
+    std::function<void(const est03::report::RunProgress &)> progressoDaExecucao();
     // When set, a run that does not preview writes the report to this PDF file instead of
     // the printer (the headless report); the file appears only when complete.
     void setArquivoPdf(const QString &caminho) { m_arquivoPdf = caminho; }
@@ -207,7 +204,8 @@ public:
     // atrasoProgresso milliseconds.
     std::function<void(const est03::report::RunProgress &)> aoProgredir;
     void setAtrasoProgresso(int ms) { m_atrasoProgresso = ms; }
-    // The workbook of the last run's report (the same filters, read again in one snapshot).
+    // The workbook of the last run's report (its filter state and IN-lists, read again in
+    // one snapshot).
     void gravaPlanilha(const QString &caminho);
     // The layout that the last run printed or previewed, or null.
     est03::report::Report *ultimoLayout() const { return m_ultimoLayout; }
@@ -252,6 +250,7 @@ private:
     Controle &controle(QWidget *w);
 
     void aplicaRegraAgrupamento();
+    bool filtraEndereco() const;   // the chosen break shows the chamber's address filter
     void verificaTipoProduto(QCheckBox *proximo);
     void defineAlturaJanela(int altura);
     void focaCampo(QWidget *campo);   // focus first: the exit handler of the field left runs now
@@ -259,14 +258,8 @@ private:
     void adicionaLinhasMemo(QPlainTextEdit *memo, const QStringList &valores);
     double empresaParaLote() const;
 
-    void preparaExecucao();
-    est03::db::Query &abreConsultaPrincipal(const est03::estoque::Quebra &q, const est03::estoque::FiltroEstoque &filtro);
-    void preparaListas();
-    void preparaDataBase();
-    void despacha(QObject *Sender);
-    void imprime(est03::report::Report &layout);
-
     std::unique_ptr<est03::estoque::RelatorioEstoque> m_relatorio;
+    est03::estoque::FiltroEstoque m_ultimoFiltro;   // the last run's, prepared
     QString m_arquivoPdf;
     int m_atrasoProgresso = 1000;
     est03::report::Report *m_ultimoLayout = nullptr;

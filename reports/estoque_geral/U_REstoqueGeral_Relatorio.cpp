@@ -1,23 +1,19 @@
-// The report run of the EST03 window: checks, the database side of the filters, the
-// choice of query and layout by break and form, preview or print.
+// The EST03 window's side of a report run: its checks, the filter state it captures, and
+// the run object (ExecucaoEstoque) that it hands them to for preview, print or export.
 
 #include "U_REstoqueGeral.h"
 
 #include "reports/estoque_geral/CampoNumerico.h"
+#include "reports/estoque_geral/ExecucaoEstoque.h"
 #include "reports/estoque_geral/FiltroEstoque.h"
 #include "reports/estoque_geral/LayoutEstoque.h"
-#include "reports/estoque_geral/PlanilhaEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 
 #include "dbutil/U_KELDA.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "platform/db/ReadSnapshot.h"
-#include "platform/db/StatementProgress.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Report.h"
-#include "ui/common/ArquivoSeguro.h"
 #include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/MessageBox.h"
@@ -28,10 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,9 +40,6 @@ using est03::estoque::inteiroOuZero;
 using est03::estoque::numeroDoCampo;
 
 namespace {
-
-// The IN-list keys of the report's multi-valued filters.
-constexpr int kChaveLote = 1, kChaveSIF = 2, kChaveEspecie = 3, kChaveMix = 4;
 
 QString textoData(const est03::ui::DateField *campo)
 {
@@ -109,15 +99,17 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
     f.somenteDisponivel = chkListarSomenteCaixasDisponivel->isChecked();
     f.producaoBloqueada = grpbxProducaoBloqueada->itemIndex();
     f.mix = ckbMixProduto->isChecked();
-
-    f.utilizaFiltroLote = vUtilizaFiltroLote;
-    f.utilizaFiltroSIF = vUtilizaFiltroSIF;
-    f.utilizaFiltroEspecieMovimento = vUtilizaFiltroEspecieMovimento;
-    f.utilizaFiltroMixProduto = vUtilizaFiltroMixProduto;
-    f.utilizaFiltroDataBase = vUtilizaFiltroDataBase;
-    f.cabecalhoSIF = cabecalhoSIF;
-    f.cabecalhoEspecieMovimento = cabecalhoEspecieMovimento;
-    f.cabecalhoMixProduto = cabecalhoMixProduto;
+    if (f.mix)
+        f.mixProduto = double(inteiroDoCampo(edtMixProduto->text(), u"Mix de Produto"_s));
+    f.textoMix = {edtMixProduto->text(), txtMixProduto->text()};
+    // A blank memo holds no line.
+    auto linhas = [](const QPlainTextEdit *memo) {
+        const QString todo = memo->toPlainText();
+        return todo.trimmed().isEmpty() ? QStringList() : todo.split(u'\n');
+    };
+    f.lotes = linhas(memoLoteAbate);
+    f.sifs = linhas(MemoSIF);
+    f.especies = linhas(edtEspecieMovimento);
 
     f.textoEmpresa = {edt_empresa->text(), Label4->text()};
     f.textoLinha = {edLinha->text(), lblLinha->text()};
@@ -141,218 +133,7 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
     return f;
 }
 
-void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
-{
-    preparaExecucao();
-    despacha(Sender);
-}
-
-void TF_REstoqueGeral::preparaExecucao()
-{
-    edtEspecieMovimento->setFocus(Qt::OtherFocusReason);
-
-    if (ckbMixProduto->isChecked() && edtMixProduto->text().trimmed().isEmpty())
-        est03::ui::refuse(u"ATENÇÃO! É necessário informar o Mix de Produto. Por favor verifique."_s,
-                          est03::ui::MessageIcon::Warning, this);
-
-    // Days in stock from the start of the production period to the server's date.
-    if (Chk_Periodo->isChecked() && DT_Inicial->date().isValid()) {
-        const QDate hoje = DataHoraServidor().date();
-        EdtDiasEstoqueFim->setText(QString::number(DT_Inicial->date().daysTo(hoje)));
-    }
-
-    const int indiceQuebra = cmbQuebra->currentIndex();
-    if (indiceQuebra == 11
-        && !(chkTendal->isChecked() && !chkDesossa->isChecked() && !chkMiudos->isChecked()
-             && !chkSubProduto->isChecked()))
-        est03::ui::refuse(u"ATENÇÃO! A quebra por Classificação Abate só é possível para produtos do tipo Tendal."_s,
-                          est03::ui::MessageIcon::Warning, this);
-
-    const QString linha = edLinha->text().trimmed();
-    if (!linha.isEmpty() && linha != u"0") {
-        const QVariant sequencial = BuscaCampo(u"KELDA_VEN.LINHA"_s, u"SEQUENCIAL_LINHA"_s, u"CODIGO_LINHA"_s,
-                                               QString(), double(inteiroDoCampo(linha, u"Linha"_s)));
-        if (sequencial.isNull())
-            throw std::runtime_error(
-                QStringLiteral("Linha de Produto %1 não cadastrada.").arg(linha).toStdString());
-        v_sequencialLinha = sequencial.toDouble();
-    } else {
-        v_sequencialLinha = 0;
-    }
-
-    ValidaPeriodos();
-    ValidaDiasEstoque();
-
-    // A break whose statements are not built yet stops here, before anything is written.
-    if (indiceQuebra < 0 || indiceQuebra >= int(est03::estoque::quebras().size()))
-        return;
-    const Quebra &q = est03::estoque::quebra(indiceQuebra);
-    if (!q.construida())
-        est03::ui::refuse(QStringLiteral("O relatório \"%1\" ainda não está disponível nesta versão.").arg(q.legenda),
-                          est03::ui::MessageIcon::Information, this);
-
-    vUtilizaFiltroLote = 0;
-    vUtilizaFiltroSIF = 0;
-    vUtilizaFiltroEspecieMovimento = 0;
-    vUtilizaFiltroMixProduto = 0;
-    vUtilizaFiltroDataBase = 0;
-    for (int chave : {kChaveLote, kChaveSIF, kChaveEspecie, kChaveMix})
-        LimpaClausulaIn(chave);
-    cabecalhoSIF.clear();
-    cabecalhoEspecieMovimento.clear();
-    cabecalhoMixProduto.clear();
-
-    preparaDataBase();
-    preparaListas();
-
-    if (ckbDataBase->isChecked()) {
-        vUtilizaFiltroDataBase = 1;
-        if (Edt_Almoxarifado->text().trimmed().isEmpty())
-            Edt_Almoxarifado->setText(u"0"_s);
-        const qint64 almoxarifado = inteiroOuZero(Edt_Almoxarifado->text());
-        if (almoxarifado == 0)
-            Edt_Almoxarifado->setText(u"0"_s);
-        est03::db::Query q13;
-        q13.addSql(u"SELECT COUNT(*) QTDE FROM KELDA_PCP.LOTE_ENTRADA L"_s);
-        q13.addSql(u"  JOIN KELDA_MAT.ALMOXARIFADO A ON L.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"_s);
-        q13.addSql(u" WHERE NVL(L.EXPEDIDO,0) + NVL(L.CANCELADO,0) > 0"_s);
-        q13.addSql(u"   AND L.DATA_MOVIMENTACAO_SAIDA IS NULL"_s);
-        q13.addSql(u"   AND L.DATA_PRODUCAO >= SYSDATE - 100"_s);
-        q13.addSql(u"   AND L.CODIGO_ALMOXARIFADO = DECODE(:ALMOXARIFADO, 0, L.CODIGO_ALMOXARIFADO, :ALMOXARIFADO)"_s);
-        q13.paramByName(u"ALMOXARIFADO"_s).setFloat(double(almoxarifado));
-        q13.open();
-        if (q13.fieldByName(u"QTDE"_s).asInteger() > 0)
-            est03::ui::refuse(u"OPERAÇÃO NÃO PERMITIDA!  Não é possivel utilizar a opção de Filtro por Data Base "
-                              u"existem etiquetas expedidas ou canceladas sem registro no campo data movimentação saída"_s,
-                              est03::ui::MessageIcon::Warning, this);
-    }
-}
-
-void TF_REstoqueGeral::preparaDataBase()
-{
-    if (!ckbDataBase->isChecked())
-        return;
-    est03::db::Query bloco;
-    bloco.addSql(u"BEGIN"_s);
-    bloco.addSql(u"  kelda_pcp.pkg_lote_entrada_dtbase.gerar_estoque_data_base(:p_codigo_almoxaifado, :p_data_base);"_s);
-    bloco.addSql(u"END;"_s);
-    bloco.paramByName(u"p_codigo_almoxaifado"_s).setInteger(inteiroOuZero(Edt_Almoxarifado->text()));
-    const QDate data = edtDataBase->date();
-    if (data.isValid())
-        bloco.paramByName(u"p_data_base"_s).setDateTime(QDateTime(data, QTime(0, 0), Qt::UTC));
-    else
-        bloco.paramByName(u"p_data_base"_s).setNull();
-    try {
-        bloco.execSql();
-    } catch (const est03::db::DbError &e) {
-        // Said as the plant staff know it: the stock of that date could not be made.
-        throw est03::db::DbError(QStringLiteral("Não foi possível preparar o estoque na Data Base %1: %2")
-                                     .arg(data.isValid() ? data.toString(u"dd/MM/yyyy"_s) : u"(em branco)"_s,
-                                          e.message()),
-                                 e.statement());
-    }
-}
-
-void TF_REstoqueGeral::preparaListas()
-{
-    // Each list line goes to the IN-list table; a line that does not convert or insert is
-    // reported and left out, and the rest go on.
-    auto lista = [this](QPlainTextEdit *memo, int chave, double &flag, QString *cabecalho, bool numerica) {
-        const QString todo = memo->toPlainText();
-        if (todo.trimmed().isEmpty()) {
-            if (cabecalho)
-                *cabecalho = u"<Todos>"_s;
-            return;
-        }
-        for (const QString &linha : todo.split(u'\n')) {
-            if (linha.trimmed().isEmpty())
-                continue;
-            flag = 1;
-            try {
-                if (numerica)
-                    InsereClausulaIn(chave, numeroDoCampo(linha, QString()));
-                else
-                    InsereClausulaIn(chave, linha);
-                if (cabecalho)
-                    *cabecalho += cabecalho->isEmpty() ? linha : u", "_s + linha.trimmed();
-            } catch (const est03::ui::AbortError &) {
-                throw;
-            } catch (const std::exception &) {
-                est03::ui::warning(u"Campo Inválido: "_s + linha, this);
-            }
-        }
-    };
-    if (!memoLoteAbate->toPlainText().trimmed().isEmpty())
-        lista(memoLoteAbate, kChaveLote, vUtilizaFiltroLote, nullptr, true);
-    lista(MemoSIF, kChaveSIF, vUtilizaFiltroSIF, &cabecalhoSIF, true);
-    lista(edtEspecieMovimento, kChaveEspecie, vUtilizaFiltroEspecieMovimento, &cabecalhoEspecieMovimento, false);
-
-    if (ckbMixProduto->isChecked()) {
-        vUtilizaFiltroMixProduto = 1;
-        cabecalhoMixProduto = edtMixProduto->text() + u" - "_s + txtMixProduto->text();
-        est03::db::Query itens;
-        itens.addSql(u"SELECT SEQUENCIAL_PRODUTO FROM KELDA_VEN.PRODUTO_MIX_ITEM"_s);
-        itens.addSql(u" WHERE ID_PRODUTO_MIX = DECODE(:MIX, 0, ID_PRODUTO_MIX, :MIX)"_s);
-        itens.paramByName(u"MIX"_s).setFloat(double(inteiroDoCampo(edtMixProduto->text(), u"Mix de Produto"_s)));
-        for (itens.open(); !itens.eof(); itens.next())
-            InsereClausulaIn(kChaveMix, itens.field(0).asFloat());
-    }
-}
-
-est03::db::Query &TF_REstoqueGeral::abreConsultaPrincipal(const Quebra &q, const FiltroEstoque &filtro)
-{
-    est03::estoque::RelatorioEstoque &rel = relatorio();
-    rel.setFiltro(filtro);
-    rel.setLogo(LogotipoEmpresa());
-
-    est03::db::Query &principal = rel.consultaPrincipal(q);
-    principal.close();
-    if (q.parametrosDaExecucao) {
-        auto numero = [&principal](const QString &nome, double v) { principal.paramByName(nome).setFloat(v); };
-        auto data = [&principal](const QString &nome, const QDate &d) {
-            if (d.isValid())
-                principal.paramByName(nome).setDate(d);
-            else
-                principal.paramByName(nome).setNull();
-        };
-        numero(u"P_CODIGO_EMPRESA"_s, filtro.empresa);
-        numero(u"P_CODIGO_PRODUTO"_s, filtro.produto);
-        numero(u"P_LINHA"_s, filtro.sequencialLinha);
-        numero(u"P_CAMARA"_s, filtro.camara);
-        numero(u"P_CONTRATO"_s, filtro.contrato);
-        data(u"P_DATA_INICIAL"_s, filtro.dataInicial);
-        data(u"P_DATA_FINAL"_s, filtro.dataFinal);
-        for (const auto &[nome, valor] : filtro.parametrosDasRegras())
-            numero(nome, valor);
-        if (filtro.valorDataBase.isValid())
-            principal.paramByName(u"DATA_BASE"_s).setDateTime(QDateTime(filtro.valorDataBase, QTime(0, 0), Qt::UTC));
-        else
-            principal.paramByName(u"DATA_BASE"_s).setNull();
-        numero(u"P_ID_TIPO_CONSERVACAO"_s, filtro.conservacao);
-        if (q.agrupaSif || q.agrupaValidade || q.consulta == u"Q_Produto" || q.consulta == u"Q_LoteSeparacao") {
-            numero(u"AGRUPA_SIF"_s, q.agrupaSif ? 1 : 0);
-            numero(u"AGRUPA_VALIDADE"_s, q.agrupaValidade ? 1 : 0);
-        }
-    }
-    principal.open();
-
-    if (q.indice == 12 && principal.eof())
-        est03::ui::refuse(u"Não existe dados para Impressão"_s, est03::ui::MessageIcon::Warning, this);
-    if (q.indice == 14 && principal.eof())
-        est03::ui::refuse(u"Atenção! Para os parâmetros informados não existe dados para ser impresso!"_s,
-                          est03::ui::MessageIcon::Information, this);
-    return principal;
-}
-
 namespace {
-
-// Closes the report's queries when a run ends, also on failure, before its snapshot ends:
-// the next statements read today's state.
-struct FechaConsultas
-{
-    est03::estoque::RelatorioEstoque &rel;
-    ~FechaConsultas() { rel.fechaConsultas(); }
-};
 
 // The window's progress box: shown once a run has lasted a moment, with Cancel, which
 // ends the run by the silent abort.
@@ -399,140 +180,141 @@ private:
     std::shared_ptr<QProgressDialog> m_caixa;
 };
 
-// The progress of one run, from the opening of its main query to its last page. A long
-// statement calls it between the engine's steps; nothing may be thrown through the engine,
-// so what it throws there is kept and thrown again when the statement's error comes out.
-class Progresso
+// What a run of the window tells it: message boxes over the window, its progress box (or
+// the hook a test or the headless report set).
+class RetornoJanela : public est03::estoque::RetornoExecucao
 {
 public:
-    explicit Progresso(std::function<void(const est03::report::RunProgress &)> progredir)
-        : m_progredir(std::move(progredir)),
-          m_instrucoes([this] {
-              try {
-                  m_progredir(m_atual);
-                  return true;
-              } catch (...) {
-                  m_motivo = std::current_exception();
-                  return false;
-              }
-          })
+    RetornoJanela(TF_REstoqueGeral &janela, std::function<void(const est03::report::RunProgress &)> progredir,
+                  std::function<void(est03::db::Query &)> aberta)
+        : m_janela(janela), m_progredir(std::move(progredir)), m_aberta(std::move(aberta))
     {
     }
-
-    void operator()(const est03::report::RunProgress &p)
+    QWidget *janela() const override { return &m_janela; }
+    void progresso(const est03::report::RunProgress &p) override
     {
-        m_atual = p;
-        m_progredir(p);
+        if (m_progredir)
+            m_progredir(p);
     }
-    // The reason a statement was stopped, thrown in place of the statement's error.
-    void lancaMotivo() const
+    void principalAberta(est03::db::Query &q) override
     {
-        if (m_motivo)
-            std::rethrow_exception(m_motivo);
+        if (m_aberta)
+            m_aberta(q);
     }
 
 private:
+    TF_REstoqueGeral &m_janela;
     std::function<void(const est03::report::RunProgress &)> m_progredir;
-    est03::report::RunProgress m_atual;
-    std::exception_ptr m_motivo;
-    est03::db::StatementProgress m_instrucoes;
-};
-
-// The report's progress hook for the time a print run lasts.
-struct LigaProgresso
-{
-    est03::report::Report &layout;
-    ~LigaProgresso() { layout.onProgress = nullptr; }
+    std::function<void(est03::db::Query &)> m_aberta;
 };
 
 } // namespace
 
-void TF_REstoqueGeral::despacha(QObject *Sender)
+std::function<void(const est03::report::RunProgress &)> TF_REstoqueGeral::progressoDaExecucao()
 {
-    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
-    const FiltroEstoque filtro = capturaFiltro();
-    // The main query and every tag list opened while pages are made, in the preview too,
-    // read one state of the plant, whatever the scanners write meanwhile.
-    const est03::db::ReadSnapshot instantaneo;
-    est03::estoque::RelatorioEstoque &rel = relatorio();
-    const FechaConsultas fecha{rel};
-    auto progresso = std::make_unique<Progresso>(
-        aoProgredir ? aoProgredir : std::function<void(const est03::report::RunProgress &)>(
-                                        ProgressoJanela(this, m_atrasoProgresso)));
-    try {
-        est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
-        if (aoAbrirConsultaPrincipal)
-            aoAbrirConsultaPrincipal(principal);
-        est03::report::Report &layout = rel.layout(q, filtro.analitico);
-        m_ultimoLayout = &layout;
-        if (Sender == B_Visualiza) {
-            // The preview shows its own progress and Cancel as it makes the pages.
-            progresso.reset();
+    if (aoProgredir)
+        return aoProgredir;
+    return ProgressoJanela(this, m_atrasoProgresso);
+}
+
+void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
+{
+    const Quebra *q = validaExecucao();
+    if (!q)
+        return;
+    RetornoJanela retorno(*this, progressoDaExecucao(), aoAbrirConsultaPrincipal);
+    // One state of the plant from the preparation (IN-lists, as-of stock) to the last page,
+    // whatever the scanners write meanwhile, the preview's pages included.
+    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, capturaFiltro(), retorno);
+    execucao.prepara();
+    m_ultimoFiltro = execucao.filtro();
+    if (Sender == B_Visualiza) {
+        // The preview shows its own progress and Cancel as it makes the pages.
+        execucao.visualiza([&](est03::report::Report &layout) {
+            m_ultimoLayout = &layout;
             layout.setDeviceType(est03::report::DeviceType::Screen);
             layout.setAllowPrintToFile(true);
             Preview(Sender, &layout);
-            return;
-        }
-        const LigaProgresso liga{layout};
-        layout.onProgress = [&progresso](const est03::report::RunProgress &p) { (*progresso)(p); };
-        imprime(layout);
-    } catch (...) {
-        if (progresso)
-            progresso->lancaMotivo();
-        throw;
-    }
-}
-
-void TF_REstoqueGeral::imprime(est03::report::Report &layout)
-{
-    if (!m_arquivoPdf.isEmpty()) {
-        // Written beside the target and renamed when complete: no partial file is left.
-        est03::ui::gravaArquivo(m_arquivoPdf, [&](const QString &parcial) {
-            layout.setDeviceType(est03::report::DeviceType::PdfFile);
-            layout.setTextFileName(parcial);
-            layout.setShowPrintDialog(false);
-            est03::report::printReport(layout, this);
         });
         return;
     }
-    layout.setDeviceType(est03::report::DeviceType::Printer);
-    layout.setShowPrintDialog(true);
-    est03::report::printReport(layout, this);
+    m_ultimoLayout = &execucao.layout();
+    if (!m_arquivoPdf.isEmpty())
+        execucao.gravaPdf(m_arquivoPdf);
+    else
+        execucao.imprime();
+}
+
+const Quebra *TF_REstoqueGeral::validaExecucao()
+{
+    edtEspecieMovimento->setFocus(Qt::OtherFocusReason);
+
+    if (ckbMixProduto->isChecked() && edtMixProduto->text().trimmed().isEmpty())
+        est03::ui::refuse(u"ATENÇÃO! É necessário informar o Mix de Produto. Por favor verifique."_s,
+                          est03::ui::MessageIcon::Warning, this);
+
+    // Days in stock from the start of the production period to the server's date.
+    if (Chk_Periodo->isChecked() && DT_Inicial->date().isValid()) {
+        const QDate hoje = DataHoraServidor().date();
+        EdtDiasEstoqueFim->setText(QString::number(DT_Inicial->date().daysTo(hoje)));
+    }
+
+    const Quebra *quebra = est03::estoque::achaQuebra(cmbQuebra->currentIndex());
+    if (quebra && !quebra->somenteTendal.isEmpty()
+        && !(chkTendal->isChecked() && !chkDesossa->isChecked() && !chkMiudos->isChecked()
+             && !chkSubProduto->isChecked()))
+        est03::ui::refuse(quebra->somenteTendal, est03::ui::MessageIcon::Warning, this);
+
+    const QString linha = edLinha->text().trimmed();
+    if (!linha.isEmpty() && linha != u"0") {
+        const QVariant sequencial = BuscaCampo(u"KELDA_VEN.LINHA"_s, u"SEQUENCIAL_LINHA"_s, u"CODIGO_LINHA"_s,
+                                               QString(), double(inteiroDoCampo(linha, u"Linha"_s)));
+        if (sequencial.isNull())
+            throw std::runtime_error(
+                QStringLiteral("Linha de Produto %1 não cadastrada.").arg(linha).toStdString());
+        v_sequencialLinha = sequencial.toDouble();
+    } else {
+        v_sequencialLinha = 0;
+    }
+
+    ValidaPeriodos();
+    ValidaDiasEstoque();
+
+    // The as-of stock is prepared for one warehouse, or for all (0).
+    if (ckbDataBase->isChecked() && inteiroOuZero(Edt_Almoxarifado->text()) == 0)
+        Edt_Almoxarifado->setText(u"0"_s);
+    return quebra;
 }
 
 void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
 {
-    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
-    const FiltroEstoque filtro = capturaFiltro();
-    const est03::estoque::LayoutBloco *definicao = est03::estoque::layoutBloco(q.layout);
-    if (!definicao)
-        est03::ui::refuse(QStringLiteral("A exportação para planilha do relatório \"%1\" ainda não está disponível.")
-                              .arg(q.legenda),
-                          est03::ui::MessageIcon::Information, this);
-    const est03::db::ReadSnapshot instantaneo;
-    est03::estoque::RelatorioEstoque &rel = relatorio();
-    const FechaConsultas fecha{rel};
-    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
-    rel.gravaPlanilha(caminho, q, principal);
+    const Quebra *q = est03::estoque::achaQuebra(m_ultimoFiltro.quebra);
+    if (!q)
+        return;
+    // The last run's filter state and IN-lists, read again in one state of the plant.
+    RetornoJanela retorno(*this, nullptr, nullptr);
+    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, m_ultimoFiltro, retorno);
+    execucao.gravaPlanilha(caminho);
 }
 
 void TF_REstoqueGeral::B_ExportarClick(QObject *)
 {
-    preparaExecucao();
-    const Quebra &q = est03::estoque::quebra(cmbQuebra->currentIndex());
-    const FiltroEstoque filtro = capturaFiltro();
-    const est03::db::ReadSnapshot instantaneo;
-    est03::estoque::RelatorioEstoque &rel = relatorio();
-    const FechaConsultas fecha{rel};
-    est03::db::Query &principal = abreConsultaPrincipal(q, filtro);
-    est03::report::Report &layout = rel.layout(q, filtro.analitico);
+    const Quebra *q = validaExecucao();
+    if (!q)
+        return;
+    RetornoJanela retorno(*this, nullptr, nullptr);
+    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, capturaFiltro(), retorno);
+    execucao.prepara();
+    m_ultimoFiltro = execucao.filtro();
+    est03::db::Query &principal = execucao.abrePrincipal();
+    est03::report::Report &layout = execucao.layout();
     m_ultimoLayout = &layout;
     std::unique_ptr<TF_RelatorioExportar> janela(new TF_RelatorioExportar(this));
     F_RelatorioExportar = janela.get();
     janela->Q_Registro = &principal;
     janela->ppRelatorio = &layout;
     janela->NumeroTotalColunas = principal.fieldCount();
-    if (est03::estoque::layoutBloco(q.layout))
-        janela->gravaPlanilha = [&](const QString &caminho) { rel.gravaPlanilha(caminho, q, principal); };
+    if (est03::estoque::layoutBloco(q->layout))
+        janela->gravaPlanilha = [&](const QString &caminho) { execucao.gravaPlanilha(caminho); };
     janela->exec();
 }

@@ -63,6 +63,12 @@ void TestDbtoolQuery::bindsEachFormAndPrintsRows()
     QCOMPARE(r.out, u"ID_ORDEM_VENDA\tCODIGO_EMPRESA\tDESCRICAO\tNUMERO_REFERENCIA_CLIENTE\tDATA_EMISSAO\tDIA\n"
                     "5\t1.5\tPedido\\tção\t\t01/02/2024 10:20:30\t01/02/2024\n"
                     "6\t2\t7\tx\t29/02/2024\t29/02/2024\n"_s);
+
+    // a bound date echoed stays a date; a text of digits equals the number bound
+    r = run({m_plant->path(), u"SELECT :D D, :T T FROM DUAL WHERE '42' = :N"_s, u"--param"_s, u"D=01/02/2024"_s,
+             u"--param"_s, u"T=01/02/2024 10:20:30"_s, u"--param"_s, u"N=42"_s});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, u"D\tT\n01/02/2024\t01/02/2024 10:20:30\n"_s);
 }
 
 void TestDbtoolQuery::datesOnTheDayDaylightSavingBegan()

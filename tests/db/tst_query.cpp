@@ -245,7 +245,12 @@ void TestQuery::fieldTypes_data()
     row("unqualified", u"SELECT MAX(DATA_VALIDADE) M"_s + v, u"M"_s, FieldType::Date);
     row("decode", u"SELECT DECODE(:U, 1, V.DATA_VALIDADE, NULL) DATA_VALIDADE"_s + v, u"DATA_VALIDADE"_s, FieldType::Date);
     row("date plus days", u"SELECT V.DATA_PRODUCAO + 1 D"_s + v, u"D"_s, FieldType::Date);
-    row("date minus parameter", u"SELECT TRUNC(V.DATA_VALIDADE) - TRUNC(:U) D"_s + v, u"D"_s, FieldType::Number);
+    row("date minus date parameter", u"SELECT TRUNC(V.DATA_VALIDADE) - TRUNC(:DIA) D"_s + v, u"D"_s, FieldType::Number);
+    // the kind of a bound value counts as Oracle's bind type does
+    row("date minus number parameter", u"SELECT V.DATA_VALIDADE - :U D"_s + v, u"D"_s, FieldType::Date);
+    row("date parameter echoed", u"SELECT :DIA D FROM DUAL"_s, u"D"_s, FieldType::Date, u"15/03/2023"_s);
+    row("date-time parameter echoed", u"SELECT NVL(:MOMENTO, SYSDATE) D FROM DUAL"_s, u"D"_s, FieldType::DateTime,
+        u"15/03/2023 10:20:30"_s);
     row("date difference", u"SELECT TRUNC(SYSDATE) - TRUNC(V.DATA_PRODUCAO) D"_s + v, u"D"_s, FieldType::Number);
     row("through a subquery",
         u"SELECT TMP.DATA_ETIQUETA FROM (SELECT TRUNC(V.DATA_ETIQUETA) DATA_ETIQUETA"_s + v + u") TMP"_s,
@@ -284,6 +289,10 @@ void TestQuery::fieldTypes()
     q.setSqlText(sql);
     if (Param *u = q.findParam(u"U"_s))
         u->setFloat(1);
+    if (Param *d = q.findParam(u"DIA"_s))
+        d->setDate(QDate(2023, 3, 15));
+    if (Param *m = q.findParam(u"MOMENTO"_s))
+        m->setDateTime(QDateTime(QDate(2023, 3, 15), QTime(10, 20, 30), Qt::UTC));
     q.open();
     QCOMPARE(int(q.fieldByName(field).type()), type);
     const QVariant value = q.fieldByName(field).value();
@@ -446,6 +455,14 @@ void TestQuery::floatParameterMatchesTextOfDigits()
     QCOMPARE(rowsOf(q), u"Picanha"_s);
     q.paramByName(u"COD"_s).setFloat(0);
     QCOMPARE(rowsOf(q), u"Alcatra;Picanha;lombo"_s);
+    // a text compared with a bound number is read as a number, whichever side it stands
+    q.setSqlText(u"SELECT 'sim' FROM DUAL WHERE '123' = :N AND :N = '0123' AND '9' < :N"_s);
+    q.paramByName(u"N"_s).setFloat(123);
+    QCOMPARE(rowsOf(q), u"sim"_s);
+    q.paramByName(u"N"_s).setInteger(124);
+    QCOMPARE(rowsOf(q), QString());
+    q.paramByName(u"N"_s).setText(u"123"_s);   // a text compares as text: '123' <> '0123'
+    QCOMPARE(rowsOf(q), QString());
     q.setSqlText(u"SELECT :F * 2 FROM DUAL"_s);
     q.paramByName(u"F"_s).setFloat(1.25);
     QCOMPARE(rowsOf(q), u"2.5"_s);

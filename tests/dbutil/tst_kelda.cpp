@@ -4,6 +4,7 @@
 #include "plantdb/PlantDb.h"
 #include "platform/datetime/Clock.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/FormatSettings.h"
 
@@ -131,8 +132,6 @@ private slots:
                                   << QVariant(u"901"_s) << acao;
         QTest::newRow("no row") << empresa << u"RAZAO_SOCIAL"_s << u"CODIGO_EMPRESA"_s << QString()
                                 << QVariant(904) << QVariant();
-        QTest::newRow("text that is no key") << empresa << u"RAZAO_SOCIAL"_s << u"CODIGO_EMPRESA"_s << QString()
-                                             << QVariant(u"abc"_s) << QVariant();
         QTest::newRow("null key") << empresa << u"RAZAO_SOCIAL"_s << u"CODIGO_EMPRESA"_s << QString()
                                   << QVariant() << QVariant();
         QTest::newRow("condition holds") << empresa << u"RAZAO_SOCIAL"_s << u"CODIGO_EMPRESA"_s
@@ -157,6 +156,14 @@ private slots:
             if (resultado.typeId() == QMetaType::Int)
                 QVERIFY(found.typeId() != QMetaType::QString);
         }
+    }
+
+    // The key text is converted to the key column's type, as Oracle does: a text that is
+    // not a number cannot be compared with a number column.
+    void buscaCampoTextThatIsNoNumber()
+    {
+        QVERIFY_THROWS_EXCEPTION(est03::db::DbError, BuscaCampo(u"KELDA_FIS.EMPRESA"_s, u"RAZAO_SOCIAL"_s,
+                                                                u"CODIGO_EMPRESA"_s, QString(), u"abc"_s));
     }
 
     void buscaCampoWithSeveralRowsGivesTheFirstDelivered()

@@ -97,8 +97,8 @@ private slots:
         QTest::newRow("inverted period, refused by the window")
             << QStringList{u"--break"_s, u"1"_s, u"--production"_s, u"10/06/2024:01/06/2024"_s} << 2
             << u"Período de Produção inválido!"_s;
-        QTest::newRow("unknown line, a database error") << QStringList{u"--break"_s, u"1"_s, u"--line"_s, u"987654"_s}
-                                                        << 1 << u"987654"_s;
+        QTest::newRow("unknown line, a bad option") << QStringList{u"--break"_s, u"1"_s, u"--line"_s, u"987654"_s}
+                                                    << 2 << u"--line 987654"_s;
     }
     void relatorioSemTela()
     {

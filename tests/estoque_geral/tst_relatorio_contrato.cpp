@@ -269,8 +269,9 @@ private slots:
         estado.replace(u"DIAS"_s, QStringLiteral("%1:%2").arg(idade + 5).arg(idade + 40));
         const QDate ini(2024, 5, 1), fim(2024, 6, 10);
         const qint64 d0 = QDate(1899, 12, 30).daysTo(ini), d1 = QDate(1899, 12, 30).daysTo(fim);
-        condicao.replace(u"PERIODO"_s, u"L.DATA_PRODUCAO BETWEEN %1 AND %2"_s.arg(d0).arg(d1));
-        condicao.replace(u"EMBALAGEM"_s, u"L.DATA_ETIQUETA BETWEEN %1 AND %2"_s.arg(d0).arg(d1));
+        // A period holds its first and last day whole.
+        condicao.replace(u"PERIODO"_s, u"L.DATA_PRODUCAO >= %1 AND L.DATA_PRODUCAO < %2 + 1"_s.arg(d0).arg(d1));
+        condicao.replace(u"EMBALAGEM"_s, u"L.DATA_ETIQUETA >= %1 AND L.DATA_ETIQUETA < %2 + 1"_s.arg(d0).arg(d1));
 
         for (const QString &parte : estado.split(u';', Qt::SkipEmptyParts)) {
             const QString k = parte.section(u'=', 0, 0), v = parte.section(u'=', 1);
@@ -646,10 +647,11 @@ private slots:
         w->memoLoteAbate->setPlainText(u"x"_s);
         executa();
         QCOMPARE(fx->messageTexts(), (QStringList{u"Campo Inválido: x"_s, u"Campo Inválido: abc"_s}));
-        QCOMPARE(w->cabecalhoSIF, u"12, 34"_s);
-        QCOMPARE(w->cabecalhoEspecieMovimento, u"<Todos>"_s);
-        QCOMPARE(w->vUtilizaFiltroSIF, 1.0);
-        QCOMPARE(w->vUtilizaFiltroLote, 1.0);
+        const est03::estoque::FiltroEstoque &f = w->relatorio().filtro();
+        QCOMPARE(f.cabecalhoSIF, u"12, 34"_s);
+        QCOMPARE(f.cabecalhoEspecieMovimento, u"<Todos>"_s);
+        QCOMPARE(f.utilizaFiltroSIF, 1.0);
+        QCOMPARE(f.utilizaFiltroLote, 1.0);
         est03::db::Query q;
         q.setSqlText(u"SELECT CHAVE, NUMERO FROM KELDA.CLAUSULA_IN ORDER BY CHAVE, NUMERO"_s);
         QStringList linhas;
@@ -673,6 +675,14 @@ private slots:
             QCOMPARE(fx->messages.size(), 1);
             QVERIFY(fx->messages[0].text.contains(q.legenda));
         }
+        // A break outside the list makes nothing, and says nothing.
+        fx->clearLog();
+        w->cmbQuebra->setCurrentIndex(-1);
+        const QString pdf = fx->dir() + u"/nenhuma.pdf"_s;
+        w->setArquivoPdf(pdf);
+        w->Imprime_Visualiza(nullptr);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(fx->messages.isEmpty());
     }
 
     // "Visualiza" previews in a window that is released on close; "Imprime" goes to the

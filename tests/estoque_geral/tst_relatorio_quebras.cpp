@@ -267,8 +267,9 @@ private:
             if ((f.camara >= 1 && (camara.isNull() || codigoDaCamara[camara.toLongLong()] != qint64(f.camara)))
                 || (f.camara == -1 && !camara.isNull()))
                 continue;
+            // A period holds its first and last day whole.
             if (f.periodo && (e.producao < est03::datetime::toDayCount(f.dataInicial)
-                              || e.producao > est03::datetime::toDayCount(f.dataFinal)))
+                              || e.producao >= est03::datetime::toDayCount(f.dataFinal) + 1))
                 continue;
             if (f.conservacao > 0 && e.conservacao.toDouble() != f.conservacao)
                 continue;
@@ -365,7 +366,7 @@ private:
         } else if (estado == u"bloqueadas") {
             w.grpbxProducaoBloqueada->setItemIndex(2);
         } else {
-            QVERIFY(estado == u"sem filtro" || estado == u"almoxarifado");
+            QVERIFY(estado == u"sem filtro" || estado == u"almoxarifado" || estado == u"validade com hora");
         }
     }
 
@@ -418,6 +419,8 @@ private slots:
             for (const auto &[estado, agrupa] : estados)
                 QTest::addRow("%d %s", quebra, qPrintable(QString::fromUtf16(estado)))
                     << quebra << QString::fromUtf16(estado) << agrupa;
+        // Validity dates that carry a time: one row and one tag list per validity day.
+        QTest::newRow("7 validade com hora") << 7 << u"validade com hora"_s << false;
     }
 
     // Every row of the break and every row's tag lists against the labels that the
@@ -428,6 +431,19 @@ private slots:
         QFETCH(QString, estado);
         QFETCH(bool, agrupa);
         const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+        struct Hora
+        {
+            EstoqueFixture *fx = nullptr;
+            ~Hora()
+            {
+                if (fx)
+                    fx->run(u"UPDATE KELDA_PCP__LOTE_ENTRADA SET DATA_VALIDADE = DATA_VALIDADE - 0.25 WHERE ID % 2 = 0"_s);
+            }
+        } hora;
+        if (estado == u"validade com hora") {
+            fx->run(u"UPDATE KELDA_PCP__LOTE_ENTRADA SET DATA_VALIDADE = DATA_VALIDADE + 0.25 WHERE ID % 2 = 0"_s);
+            hora.fx = fx.get();
+        }
 
         auto w = std::make_unique<TF_REstoqueGeral>();
         w->setAttribute(Qt::WA_DontShowOnScreen, true);

@@ -4,8 +4,9 @@
 -- ordering, detail keys) in sections of the same form; the assembler puts each
 -- {{name}} in place, taking the break's own section first and this file's otherwise.
 -- A section runs from its "-- @@ name" line to the next one. Marker pieces stay on one
--- line each, as the marker switch expects. The details take their production-date piece
--- from peca_data_detalhe, which the date breaks key on the row's own date.
+-- line each, as the marker switch expects. A period holds its whole first and last day
+-- (labels carry a time of day). The details take their production-date piece from
+-- peca_data_detalhe: the period, as the row's main query has it.
 
 -- @@ sintetico
 SELECT {{colunas_quebra}}
@@ -122,7 +123,7 @@ V.CODIGO_PRODUTO = DECODE(:P_CODIGO_PRODUTO,0,V.CODIGO_PRODUTO,:P_CODIGO_PRODUTO
            /*P_CAMARA(I)*/ AND {{camara}}.CODIGO_CAMARA = :P_CAMARA /*P_CAMARA(F)*/
            /*P_SEM_CAMARA(I)*/ AND V.ID_CAMARA IS NULL /*P_SEM_CAMARA(F)*/
 {{peca_data}}
-           /*P_DATA_EMBALAGEM(I)*/ AND V.DATA_ETIQUETA BETWEEN :P_DATA_EMBALAGEM_INI AND :P_DATA_EMBALAGEM_FIM /*P_DATA_EMBALAGEM(F)*/
+           /*P_DATA_EMBALAGEM(I)*/ AND V.DATA_ETIQUETA >= :P_DATA_EMBALAGEM_INI AND V.DATA_ETIQUETA < :P_DATA_EMBALAGEM_FIM + 1 /*P_DATA_EMBALAGEM(F)*/
            /*P_ALMOXARIFADO(I)*/ AND V.CODIGO_ALMOXARIFADO = :P_ALMOXARIFADO /*P_ALMOXARIFADO(F)*/
            /*P_LOTE_ABATE(I)*/ AND V.NUMERO_LOTE_ABATE IN (SELECT NUMERO FROM KELDA.CLAUSULA_IN WHERE CHAVE = 1) /*P_LOTE_ABATE(F)*/
            /*P_ESPECIE_MOVIMENTO(I)*/ AND V.ESPECIE_MOVIMENTO IN (SELECT CARACTER FROM KELDA.CLAUSULA_IN WHERE CHAVE = 3) /*P_ESPECIE_MOVIMENTO(F)*/
@@ -137,7 +138,7 @@ V.CODIGO_PRODUTO = DECODE(:P_CODIGO_PRODUTO,0,V.CODIGO_PRODUTO,:P_CODIGO_PRODUTO
 {{peca_data_periodo}}
 
 -- @@ peca_data_periodo
-           /*P_DATA(I)*/ AND V.DATA_PRODUCAO BETWEEN :P_DATA_INICIAL AND :P_DATA_FINAL /*P_DATA(F)*/
+           /*P_DATA(I)*/ AND V.DATA_PRODUCAO >= :P_DATA_INICIAL AND V.DATA_PRODUCAO < :P_DATA_FINAL + 1 /*P_DATA(F)*/
 
 -- @@ peca_data_detalhe
 {{peca_data_periodo}}

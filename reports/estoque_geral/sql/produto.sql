@@ -1,7 +1,8 @@
 -- Stock by product and production day (breaks 4, 7 and 8): its own outer shape, one row
--- per product, production day and days of validity left, with the validity date (break
--- 7, AGRUPA_VALIDADE) or the SIF code (break 8, AGRUPA_SIF). No addressed split. The
--- details are keyed on every column of the row.
+-- per product, production day and days of validity left, with the validity day (break 7,
+-- AGRUPA_VALIDADE; its day, as printed, though validity dates may carry a time) or the
+-- SIF code (break 8, AGRUPA_SIF). No addressed split. The details are keyed on every
+-- column of the row.
 
 -- @@ sintetico
 SELECT TMP.SEQUENCIAL_PRODUTO,
@@ -31,18 +32,16 @@ SELECT TMP.SEQUENCIAL_PRODUTO,
 -- @@ colunas_ramo
 TRUNC(V.DATA_PRODUCAO) DATA_PRODUCAO, KELDA.SO_NUMERO(V.CODIGO_PRODUTO) N_CODIGO_PRODUTO,
                DECODE(:AGRUPA_SIF, 1, V.CODIGO_SIF, NULL) CODIGO_SIF,
-               DECODE(:AGRUPA_VALIDADE, 1,V.DATA_VALIDADE, NULL) DATA_VALIDADE,
+               DECODE(:AGRUPA_VALIDADE, 1, TRUNC(V.DATA_VALIDADE), NULL) DATA_VALIDADE,
                DECODE(:FILTRA_DATA_BASE, 1, (TRUNC(V.DATA_VALIDADE) - TRUNC(:DATA_BASE)), (TRUNC(V.DATA_VALIDADE) - TRUNC(SYSDATE)))+1 DIAS_VALIDADE,
 
 -- @@ juncao_quebra
           JOIN KELDA_VEN.LINHA LI ON V.SEQUENCIAL_LINHA = LI.SEQUENCIAL_LINHA
 
--- @@ peca_data_detalhe
-           /*P_DATA(I)*/ AND TRUNC(V.DATA_PRODUCAO) = :P_DATA /*P_DATA(F)*/
-
 -- @@ pecas_chave
+           /*P_DATA_PRODUCAO(I)*/ AND TRUNC(V.DATA_PRODUCAO) = :P_DATA_PRODUCAO /*P_DATA_PRODUCAO(F)*/
            /*P_CODIGO_SIF(I)*/ AND V.CODIGO_SIF = :P_CODIGO_SIF /*P_CODIGO_SIF(F)*/
            /*P_SEM_SIF(I)*/ AND V.CODIGO_SIF IS NULL /*P_SEM_SIF(F)*/
-           /*P_DATA_VALIDADE(I)*/ AND V.DATA_VALIDADE = :P_DATA_VALIDADE /*P_DATA_VALIDADE(F)*/
+           /*P_DATA_VALIDADE(I)*/ AND TRUNC(V.DATA_VALIDADE) = :P_DATA_VALIDADE /*P_DATA_VALIDADE(F)*/
            /*P_SEM_VALIDADE(I)*/ AND V.DATA_VALIDADE IS NULL /*P_SEM_VALIDADE(F)*/
            /*P_DIAS_VALIDADE(I)*/ AND DECODE(:FILTRA_DATA_BASE, 1, (TRUNC(V.DATA_VALIDADE) - TRUNC(:DATA_BASE)), (TRUNC(V.DATA_VALIDADE) - TRUNC(SYSDATE)))+1 = :P_DIAS_VALIDADE /*P_DIAS_VALIDADE(F)*/
