@@ -294,9 +294,12 @@ Shape *molduraEndereco(Report &r, const QString &titulo, double w)
 // A grey band with a caption and a bold field, the header of a chamber or product group.
 DataField *faixaCinza(Band &b, const QString &nome, const QString &legenda, const QString &dado, double w)
 {
-    caixa(b, u"shp"_s + nome, 0, 0.4, w, 5, kCinza);
+    // A long name wraps and the grey band grows with it.
+    caixa(b, u"shp"_s + nome, 0, 0.4, w, 5, kCinza)->setParentHeight(true);
     rotulo(b, u"lbl"_s + nome, legenda, 1, 0.6, 18, 4.4, arial(10, true));
     auto *f = campo(b, u"db"_s + nome, dado, 20, 0.6, w - 21, 4.4, arial(10, true));
+    f->setWordWrap(true);
+    b.setStretch(true);
     b.setHeight(5.8);
     return f;
 }
@@ -387,8 +390,9 @@ std::unique_ptr<Report> camaraEnderecoAnalitico(Pipeline *principal)
     };
 
     Group &camara = r->addGroup(u"Camara"_s);
-    camara.setBreakOnText(faixaCinza(camara.header(), u"Camara"_s, u"Câmara:"_s, u"DESCRICAO_CAMARA"_s, w));
-    regua(camara.header(), u"linCamara"_s, 0, 5.4, w);
+    DataField *descricaoCamara = faixaCinza(camara.header(), u"Camara"_s, u"Câmara:"_s, u"DESCRICAO_CAMARA"_s, w);
+    camara.setBreakOnText(descricaoCamara);
+    regua(camara.header(), u"linCamara"_s, 0, 5.4, w)->setShiftRelativeTo(descricaoCamara);
     camara.header().setHeight(6.2);
     Band &fc = camara.footer();
     fc.setHeight(kLinha + 1.4);
