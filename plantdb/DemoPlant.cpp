@@ -26,6 +26,7 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
     plant.today = est03::datetime::toDayCount(today);
     // The production span grows with the plant: older labels have mostly left.
     plant.span = int(qBound(qint64(60), options.labels / 2500, qint64(400)));
+    plant.longNames = options.longNames;
     demo::Rng rng(options.seed * 0x2545F4914F6CDD1DULL + 7);
     DemoSummary summary;
 
@@ -43,7 +44,7 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
         demo::addChambers(db, plant);
         demo::addCatalogue(db);
         demo::addProducts(db, plant);
-        demo::addEntities(db);
+        demo::addEntities(db, plant);
         demo::addContracts(db, plant);
         demo::addSlaughterRegister(db);
         demo::addProductionDays(db, plant, rng);

@@ -1,5 +1,5 @@
 // est03-dbtool: for the people who look after a plant database.
-//   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE
+//   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] [--long-names] FILE
 //   est03-dbtool check FILE
 //   est03-dbtool add-indexes FILE   (host/dbtool_indexes.cpp)
 //   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan]   (host/dbtool_query.cpp)
@@ -36,7 +36,7 @@ void say(FILE *to, const QString &line)
 
 QString usage()
 {
-    return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE"
+    return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] [--long-names] FILE"
                           " | est03-dbtool check FILE"
                           " | est03-dbtool add-indexes FILE"
                           " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan]");
@@ -72,6 +72,8 @@ int createDemo(const QStringList &args)
                 if (!options.today.isValid())
                     throw BadInput{QStringLiteral("--date %1: not a date of the form YYYY-MM-DD").arg(value)};
             }
+        } else if (a == QLatin1String("--long-names")) {
+            options.longNames = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             throw BadInput{QStringLiteral("%1: unknown option").arg(a)};
         } else if (file.isEmpty()) {
