@@ -14,19 +14,16 @@
 
 #include <sqlite3.h>
 
+#include "DbtoolOutput.h"
+
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int exitFailed = 1;
-constexpr int exitBadInput = 2;
-
-void out(FILE *to, const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), to);
-    std::fputc('\n', to);
-}
+using est03::dbtool::exitBadInput;
+using est03::dbtool::exitFailed;
+using est03::dbtool::out;
 
 int busyTimeoutMs()
 {

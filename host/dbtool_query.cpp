@@ -19,19 +19,16 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include "DbtoolOutput.h"
+
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int exitFailed = 1;
-constexpr int exitBadInput = 2;
-
-void out(FILE *to, const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), to);
-    std::fputc('\n', to);
-}
+using est03::dbtool::exitBadInput;
+using est03::dbtool::exitFailed;
+using est03::dbtool::out;
 
 int badInput(const QString &why)
 {
