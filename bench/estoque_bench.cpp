@@ -5,8 +5,12 @@
 // First, for each form, the time from "Visualiza" to page 1 on screen in the preview,
 // against the main query alone (opened to its first row, and read to its end).
 //
-//   bench_estoque [--labels N] [--db FILE] [--forms synthetic,analytic,grouped] [--break N]
-//                 [--first-page-only 1]
+// In the analytic forms it also counts the tag-list openings (one per printed row) and their
+// time each. Several breaks (--break 13,1) are measured one after the other in the same run,
+// so that their figures compare; --plan 1 prints the main and tag-list statements' plans.
+//
+//   bench_estoque [--labels N] [--db FILE] [--forms synthetic,analytic,grouped] [--break N[,N...]]
+//                 [--first-page-only 1] [--plan 1]
 //
 // The demo database is made by a child process when the file does not exist yet.
 
@@ -136,6 +140,77 @@ void firstPage(int quebra, const QString &form, bool print = true)
     std::fflush(stdout);
 }
 
+// The report of one form to PDF, then the bare SQL of the same run: the main query read to
+// its end and, in the analytic forms, each row's tag lists read to their end.
+bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool planos)
+{
+    const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+    TF_REstoqueGeral w;
+    setUp(w, quebra, form);
+    const QString pdf = tmp.filePath(form + u".pdf"_s);
+    w.setArquivoPdf(pdf);
+
+    QElapsedTimer t;
+    t.start();
+    double cpu = bench::cpuSeconds();
+    try {
+        w.Imprime_Visualiza(nullptr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(form), e.what());
+        return false;
+    }
+    const double reportS = t.elapsed() / 1000.0, reportCpu = bench::cpuSeconds() - cpu;
+    const int pages = pdfPages(pdf);
+    const long rssReport = currentRssKb();
+
+    est03::estoque::RelatorioEstoque &rel = w.relatorio();
+    est03::db::Query &main = rel.consultaPrincipal(q);
+    est03::db::Query *ana = q.consultaAna.isEmpty() ? nullptr : rel.consulta(q.consultaAna);
+    est03::db::Query *end = q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr;
+    const bool detalhes = form != u"synthetic" && ana;
+    t.restart();
+    cpu = bench::cpuSeconds();
+    qint64 rows = 0, tags = 0, aberturas = 0, detalheNs = 0;
+    double detalheCpu = 0;
+    QElapsedTimer td;
+    for (main.close(), main.open(); !main.eof(); main.next()) {
+        ++rows;
+        td.start();
+        const double cpu0 = bench::cpuSeconds();
+        if (detalhes) {
+            tags += readAll(*ana);
+            ++aberturas;
+        }
+        if (form == u"grouped" && end) {
+            tags += readAll(*end);
+            ++aberturas;
+        }
+        detalheNs += td.nsecsElapsed();
+        detalheCpu += bench::cpuSeconds() - cpu0;
+    }
+    const double bareS = t.elapsed() / 1000.0, bareCpu = bench::cpuSeconds() - cpu;
+    std::printf("%-9s report %6.2f s wall %6.2f s cpu, %5d pages (%4.0f pages/s, %.3f s/page), rss %ld KB | "
+                "bare SQL %6.2f s wall %6.2f s cpu (%lld rows, %lld tags) | ratio %.2f wall %.2f cpu\n",
+                qPrintable(form), reportS, reportCpu, pages, pages / reportS, pages ? reportS / pages : 0.0,
+                rssReport, bareS, bareCpu, rows, tags, reportS / bareS, reportCpu / bareCpu);
+    if (aberturas > 0)
+        std::printf("%-9s tag-list openings %lld, %.2f ms wall %.2f ms cpu each (%.2f s wall in all)\n",
+                    qPrintable(form), aberturas, detalheNs / 1e6 / double(aberturas),
+                    detalheCpu * 1e3 / double(aberturas), detalheNs / 1e9);
+    if (planos) {
+        auto mostra = [](const char *nome, est03::db::Query &c) {
+            std::printf("plan of the %s statement:\n", nome);
+            for (const QString &linha : c.plan())
+                std::printf("  %s\n", qPrintable(linha));
+        };
+        mostra("main", main);
+        if (detalhes)   // bound for the last row
+            mostra("tag-list", *ana);
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,17 +218,23 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    int quebra = 1;
-    QStringList forms{u"synthetic"_s, u"analytic"_s, u"grouped"_s};
+    QList<int> listaQuebras{1};
+    QStringList formas{u"synthetic"_s, u"analytic"_s, u"grouped"_s};
     bool firstPageOnly = false;
+    bool planos = false;
     const bench::PlantOptions opcoes =
         bench::plantOptions(argc, argv, 1000000, [&](const QByteArray &opt, const QByteArray &valor) {
-            if (opt == "--forms")
-                forms = QString::fromLocal8Bit(valor).split(u',');
-            else if (opt == "--break")
-                quebra = valor.toInt();
-            else if (opt == "--first-page-only")
+            if (opt == "--forms") {
+                formas = QString::fromLocal8Bit(valor).split(u',');
+            } else if (opt == "--break") {
+                listaQuebras.clear();
+                for (const QByteArray &b : valor.split(','))
+                    listaQuebras << b.toInt();
+            } else if (opt == "--first-page-only") {
                 firstPageOnly = valor != "0";
+            } else if (opt == "--plan") {
+                planos = valor != "0";
+            }
         });
     QTemporaryDir tmp;
     const QString dbPath = bench::plantFile(opcoes, tmp.path());
@@ -168,62 +249,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         return QMessageBox::Ok;
     });
-    const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
-    std::printf("break %d \"%s\", every warehouse, start rss %ld KB\n", quebra, qPrintable(q.legenda),
-                currentRssKb());
     int rc = 0;
     {
         est03::db::Database db;
         db.setDatabaseName(u"Data_Base"_s);
         db.adoptHandle(raw);
-        // Once to bring the plant file into the cache, as for the report runs below.
-        if (!forms.isEmpty())
-            firstPage(quebra, forms.first(), false);
-        for (const QString &form : forms)
-            firstPage(quebra, form);
-        if (firstPageOnly)
-            forms.clear();
-        for (const QString &form : forms) {
-            TF_REstoqueGeral w;
-            setUp(w, quebra, form);
-            const QString pdf = tmp.filePath(form + u".pdf"_s);
-            w.setArquivoPdf(pdf);
-
-            QElapsedTimer t;
-            t.start();
-            double cpu = bench::cpuSeconds();
-            try {
-                w.Imprime_Visualiza(nullptr);
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(form), e.what());
-                rc = 1;
-                continue;
-            }
-            const double reportS = t.elapsed() / 1000.0, reportCpu = bench::cpuSeconds() - cpu;
-            const int pages = pdfPages(pdf);
-            const long rssReport = currentRssKb();
-
-            // The bare SQL of the same run.
-            est03::estoque::RelatorioEstoque &rel = w.relatorio();
-            est03::db::Query &main = rel.consultaPrincipal(q);
-            est03::db::Query *ana = q.consultaAna.isEmpty() ? nullptr : rel.consulta(q.consultaAna);
-            est03::db::Query *end = q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr;
-            t.restart();
-            cpu = bench::cpuSeconds();
-            qint64 rows = 0, tags = 0;
-            for (main.close(), main.open(); !main.eof(); main.next()) {
-                ++rows;
-                if (form != u"synthetic" && ana)
-                    tags += readAll(*ana);
-                if (form == u"grouped" && end)
-                    tags += readAll(*end);
-            }
-            const double bareS = t.elapsed() / 1000.0, bareCpu = bench::cpuSeconds() - cpu;
-            std::printf("%-9s report %6.2f s wall %6.2f s cpu, %5d pages (%4.0f pages/s), rss %ld KB | "
-                        "bare SQL %6.2f s wall %6.2f s cpu (%lld rows, %lld tags) | ratio %.2f wall %.2f cpu\n",
-                        qPrintable(form), reportS, reportCpu, pages, pages / reportS, rssReport, bareS, bareCpu, rows,
-                        tags, reportS / bareS, reportCpu / bareCpu);
-            std::fflush(stdout);
+        for (int quebra : listaQuebras) {
+            const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+            std::printf("break %d \"%s\", every warehouse, start rss %ld KB\n", quebra, qPrintable(q.legenda),
+                        currentRssKb());
+            QStringList forms = formas;
+            // Once to bring the plant file into the cache, as for the report runs below.
+            if (!forms.isEmpty())
+                firstPage(quebra, forms.first(), false);
+            for (const QString &form : forms)
+                firstPage(quebra, form);
+            if (firstPageOnly)
+                forms.clear();
+            for (const QString &form : forms)
+                if (!runForm(quebra, form, tmp, planos))
+                    rc = 1;
         }
     }
     std::printf("peak rss %ld KB\n", bench::peakRssKb());

@@ -1,7 +1,8 @@
-// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]
+// est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan] [--write]
 // Runs one statement text of the library, as the library runs it, on a plant database,
 // so that a plant's IT person can try a statement of the report by hand. Rows come out
-// as tab-separated text under a header line.
+// as tab-separated text under a header line. With --plan it prints the database engine's
+// plan for the statement instead, with the same bound values, and runs nothing.
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -20,19 +21,16 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include "DbtoolOutput.h"
+
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int exitFailed = 1;
-constexpr int exitBadInput = 2;
-
-void out(FILE *to, const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), to);
-    std::fputc('\n', to);
-}
+using est03::dbtool::exitBadInput;
+using est03::dbtool::exitFailed;
+using est03::dbtool::out;
 
 int badInput(const QString &why)
 {
@@ -49,7 +47,7 @@ int refuseWrite(const QString &file, const QString &what)
 
 QString queryUsage()
 {
-    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]");
+    return QStringLiteral("usage: est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan] [--write]");
 }
 
 // A number binds as a float, dd/mm/yyyy as a date, dd/mm/yyyy hh:nn:ss as a date-time,
@@ -208,6 +206,7 @@ int runQueryCommand(const QStringList &args)
     QString sql;
     QList<QPair<QString, QString>> values;
     bool write = false;
+    bool plan = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--write")) {
@@ -220,6 +219,8 @@ int runQueryCommand(const QStringList &args)
             if (eq <= 0)
                 return badInput(QStringLiteral("--param %1: not of the form NAME=VALUE").arg(nv));
             values.append({nv.left(eq).trimmed(), nv.mid(eq + 1)});
+        } else if (a == QLatin1String("--plan")) {
+            plan = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             return badInput(QStringLiteral("%1: unknown option; %2").arg(a, queryUsage()));
         } else if (file.isEmpty()) {
@@ -264,6 +265,12 @@ int runQueryCommand(const QStringList &args)
             if (!p)
                 return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
             bindValue(*p, value);
+        }
+        // A plan runs nothing, so it needs no write guard.
+        if (plan) {
+            for (const QString &line : q.plan())
+                out(stdout, line);
+            return 0;
         }
         if (!write) {
             sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);

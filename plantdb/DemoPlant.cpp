@@ -1,6 +1,7 @@
 #include "plantdb/DemoPlant.h"
 
 #include "plantdb/DemoPlantParts.h"
+#include "plantdb/Indexes.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/Schema.h"
 #include "plantdb/SqliteUtil.h"
@@ -25,16 +26,16 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
     plant.today = est03::datetime::toDayCount(today);
     // The production span grows with the plant: older labels have mostly left.
     plant.span = int(qBound(qint64(60), options.labels / 2500, qint64(400)));
+    plant.longNames = options.longNames;
     demo::Rng rng(options.seed * 0x2545F4914F6CDD1DULL + 7);
     DemoSummary summary;
 
     exec(db, QStringLiteral("PRAGMA synchronous = OFF; PRAGMA cache_size = -200000"));
     createSchema(db);
     // Indexes come back after loading: building them once is faster than keeping them up to date.
-    for (const QString &s : indexStatements()) {
-        const QString name = s.section(QStringLiteral("EXISTS "), 1).section(u' ', 0, 0);
-        exec(db, u"DROP INDEX " + name);
-    }
+    for (const PlantIndex &i : plantIndexes())
+        if (!i.session)
+            exec(db, u"DROP INDEX " + objectName({i.schema, i.name}));
     exec(db, QStringLiteral("BEGIN"));
     try {
         // The order is part of the content: the later parts draw on from where the earlier left.
@@ -43,14 +44,15 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
         demo::addChambers(db, plant);
         demo::addCatalogue(db);
         demo::addProducts(db, plant);
-        demo::addEntities(db);
+        demo::addEntities(db, plant);
         demo::addContracts(db, plant);
         demo::addSlaughterRegister(db);
         demo::addProductionDays(db, plant, rng);
         demo::addReceivingAndReturns(db, plant);
         demo::addLabels(db, plant, options.labels, rng, summary);
-        for (const QString &s : indexStatements())
-            exec(db, s);
+        for (const PlantIndex &i : plantIndexes())
+            if (!i.session)
+                exec(db, createIndexSql(i));
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

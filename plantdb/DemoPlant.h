@@ -15,6 +15,9 @@ struct DemoOptions
     qint64 labels = 20000;
     quint64 seed = 1;
     QDate today;   // the plant's "today"; null means the server clock's date
+    // A few product, contract and supplier names as long as a plant's longest, for
+    // checking pages; the rest of the content stays that of the seed.
+    bool longNames = false;
 };
 
 struct DemoSummary

@@ -107,6 +107,7 @@ struct Plant
     std::vector<Company> companies;
     std::vector<Chamber> chambers;
     std::vector<Product> products;
+    bool longNames = false;
 };
 
 // Per company and production day: the slaughter lot and PCP table of a label.
@@ -121,7 +122,7 @@ void addWarehouses(sqlite3 *db, Plant &plant);
 void addChambers(sqlite3 *db, Plant &plant);
 void addCatalogue(sqlite3 *db);
 void addProducts(sqlite3 *db, Plant &plant);
-void addEntities(sqlite3 *db);
+void addEntities(sqlite3 *db, const Plant &plant);
 void addContracts(sqlite3 *db, Plant &plant);
 void addSlaughterRegister(sqlite3 *db);
 void addProductionDays(sqlite3 *db, const Plant &plant, Rng &rng);

@@ -246,9 +246,13 @@ void addProducts(sqlite3 *db, Plant &plant)
     for (Product &p : plant.products) {
         p.codeUtf8 = QByteArray(p.code);
         p.descUtf8 = QByteArray(p.description);
+        // Long names: every seventh product carries a description of a plant's longest kind.
+        if (plant.longNames && p.seq % 7 == 1)
+            p.descUtf8 += QByteArrayLiteral(" Embalada a Vácuo Tipo Exportação Premium Selecionada Lote Especial");
+        const QVariant descricao = QString::fromUtf8(p.descUtf8);
         const qint64 mat = 7000 + p.seq;
-        material.row({mat, p.family, p.group, str(p.description)});
-        produto.row({p.seq, str(p.code), str(p.description), p.line, p.conservation, str(p.klass),
+        material.row({mat, p.family, p.group, descricao});
+        produto.row({p.seq, str(p.code), descricao, p.line, p.conservation, str(p.klass),
                      QString(QLatin1Char(p.tipo)), mat, p.validityDays, p.weight});
     }
     Inserter mix(db, QStringLiteral("KELDA_VEN__PRODUTO_MIX"), 2);
@@ -264,13 +268,17 @@ void addProducts(sqlite3 *db, Plant &plant)
 }
 
 // Entities: suppliers, customers; slaughter destinations.
-void addEntities(sqlite3 *db)
+void addEntities(sqlite3 *db, const Plant &plant)
 {
     const char *entityNames[] = {"Fazenda Santa Fé",          "Agropecuária Rio Verde Ltda",
                                  "Fazenda Boa Esperança",     "Supermercados Pão de Mel Ltda",
                                  "Açougue e Mercearia São Jorge", "Distribuidora Paraná Carnes Ltda",
                                  "Churrascaria Gaúcha do Sul", "Comercial Importadora Xangai Ltda",
                                  "Frigorífico Parceiro Goiás", "Atacadão Nordeste Alimentos"};
+    if (plant.longNames) {
+        entityNames[0] = "Agropecuária Fazenda Santa Fé do Vale do Rio Grande Criação e Engorda de Bovinos Ltda";
+        entityNames[4] = "Açougue, Mercearia e Distribuidora de Carnes e Frios São Jorge do Norte Paulista Ltda";
+    }
     Inserter entidade(db, QStringLiteral("KELDA_VEN__ENTIDADE"), 3);
     for (int i = 0; i < 10; ++i)
         entidade.row({i + 1, str(entityNames[i]), QStringLiteral("%1.%2.%3/0001-%4")
@@ -298,6 +306,9 @@ void addContracts(sqlite3 *db, Plant &plant)
                                 "Pedido Distribuidora Paraná 5530",
                                 "Pedido Atacadão Nordeste 1207",
                                 "Contrato Exportação Hong Kong 2024/022"};
+    if (plant.longNames)
+        orderNames[0] = "Contrato Exportação China 2024/015 - Cortes Congelados Desossados Embalados a Vácuo "
+                        "com Certificação Sanitária Internacional";
     for (int i = 0; i < 8; ++i) {
         const int company = i < 5 ? 1 : (i < 7 ? 2 : 3);
         const QVariant ref = i == 3 ? QVariant()

@@ -1,4 +1,5 @@
 #include "plantdb/ConnectionState.h"
+#include "plantdb/Indexes.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/Schema.h"
 #include "plantdb/SqliteUtil.h"
@@ -18,14 +19,14 @@ void install(sqlite3 *db)
     exec(db, QStringLiteral(
                  "CREATE TEMP TABLE IF NOT EXISTS KELDA__CLAUSULA_IN "
                  "(CHAVE INTEGER NOT NULL, NUMERO NUMBER, CARACTER TEXT, DATA DATE);"
-                 "CREATE INDEX IF NOT EXISTS temp.KELDA__CLAUSULA_IN_CHAVE ON KELDA__CLAUSULA_IN (CHAVE);"
                  "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY;"));
     // The as-of-date stock belongs to the session that prepared it: two workstations
     // printing as-of-date reports at once must not read each other's rows.
-    exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS KELDA__V_POSICAO_ETIQUETA_DBASE (%1, PRIMARY KEY (ID));"
-                            "CREATE INDEX IF NOT EXISTS temp.KELDA__V_POSICAO_ETIQUETA_DBASE_PRODUTO ON "
-                            "KELDA__V_POSICAO_ETIQUETA_DBASE (SEQUENCIAL_PRODUTO, TIPO);")
+    exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS KELDA__V_POSICAO_ETIQUETA_DBASE (%1, PRIMARY KEY (ID));")
                  .arg(detail::labelColumnsDdl()));
+    for (const PlantIndex &i : plantIndexes())
+        if (i.session)
+            exec(db, createIndexSql(i));
 }
 
 void setDatabaseUser(sqlite3 *db, const QString &user)

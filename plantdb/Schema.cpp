@@ -1,5 +1,6 @@
 #include "plantdb/Schema.h"
 
+#include "plantdb/Indexes.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/SqliteUtil.h"
 
@@ -32,46 +33,6 @@ QStringList labelColumnNames()
     for (const QString &col : labelColumnsDdl().split(u','))
         names << col.trimmed().section(u' ', 0, 0);
     return names;
-}
-
-namespace {
-
-QString stockIndexTail()
-{
-    QStringList cols = labelColumnNames();
-    for (const char *lead : {"ID", "EXPEDIDO", "CANCELADO", "TIPO", "SEQUENCIAL_PRODUTO"})
-        cols.removeAll(QLatin1String(lead));
-    return cols.join(QStringLiteral(", "));
-}
-
-} // namespace
-
-QStringList indexStatements()
-{
-    return {
-        // The live stock: in-stock labels lie together, by type and product, and the index holds
-        // every column of the label, so stock queries and tag lists of one product never touch
-        // the table.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_ESTOQUE ON KELDA_PCP__LOTE_ENTRADA "
-                       "(EXPEDIDO, CANCELADO, TIPO, SEQUENCIAL_PRODUTO, %1)")
-            .arg(stockIndexTail()),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_DATA ON KELDA_PCP__LOTE_ENTRADA "
-                       "(DATA_PRODUCAO)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__LOTE_ENTRADA_MOV_LOTE ON "
-                       "KELDA_PCP__LOTE_ENTRADA_MOVIMENTO (ID_LOTE_ENTRADA, DATA_MOVIMENTO, ID_MOVIMENTO)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__QUARTEIO_LOTE ON KELDA_PCP__QUARTEIO "
-                       "(ID_LOTE_ENTRADA, BANDA, ID_REGISTRO_ABATE)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PCP__PRODUCAO_AUTOMATICA_LOTE ON "
-                       "KELDA_PCP__PRODUCAO_AUTOMATICA (ID_LOTE_ENTRADA, ID_PRE_ETIQUETA)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA__V_POSICAO_ETIQUETA_DBASE_PRODUTO ON "
-                       "KELDA__V_POSICAO_ETIQUETA_DBASE (SEQUENCIAL_PRODUTO, TIPO)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_PEC__LOTE_ABATE_ORDEM ON KELDA_PEC__LOTE_ABATE "
-                       "(ID_ORDEM_COMPRA_GADO)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_VEN__PRODUTO_MIX_ITEM_MIX ON KELDA_VEN__PRODUTO_MIX_ITEM "
-                       "(ID_PRODUTO_MIX)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS KELDA_MAT__ENDERECO_ALMOXARIFADO_BUSCA ON "
-                       "KELDA_MAT__ENDERECO_ALMOXARIFADO (BUSCA)"),
-    };
 }
 
 namespace {
@@ -189,8 +150,9 @@ void createSchema(sqlite3 *db)
     exec(db, QStringLiteral("SAVEPOINT create_schema"));
     try {
         exec(db, tableDdl());
-        for (const QString &s : indexStatements())
-            exec(db, s);
+        for (const PlantIndex &i : plantIndexes())
+            if (!i.session)
+                exec(db, createIndexSql(i));
         exec(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
                      .arg(applicationId)
                      .arg(schemaVersion));

@@ -11,9 +11,6 @@ namespace plantdb::detail {
 const QString &labelColumnsDdl();
 QStringList labelColumnNames();
 
-// Indexes that the generator builds after loading (also part of createSchema()).
-QStringList indexStatements();
-
 inline constexpr int applicationId = 0x45535433;   // "EST3"
 inline constexpr int schemaVersion = 1;
 

@@ -4,7 +4,8 @@ BUILD_DIR="${EST03_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev libsqlite3-dev libxlsxwriter-dev
-          fonts-liberation poppler-utils unzip)
+          fonts-liberation poppler-utils unzip
+          postgresql libpq-dev)
 
 ensure_packages() {
   local missing=()

@@ -1,7 +1,8 @@
 // est03-dbtool: for the people who look after a plant database.
-//   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE
+//   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] [--long-names] FILE
 //   est03-dbtool check FILE
-//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]   (host/dbtool_query.cpp)
+//   est03-dbtool add-indexes FILE   (host/dbtool_indexes.cpp)
+//   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan] [--write]   (host/dbtool_query.cpp)
 // Bad input gives one line on standard error and exit status 2.
 
 #include "plantdb/DemoPlant.h"
@@ -16,6 +17,8 @@
 #include <cstdio>
 
 int runQueryCommand(const QStringList &args);
+int runAddIndexesCommand(const QStringList &args);
+QStringList missingIndexLines(sqlite3 *db, const QString &file);
 
 namespace {
 
@@ -34,9 +37,10 @@ void say(FILE *to, const QString &line)
 
 QString usage()
 {
-    return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] FILE"
+    return QStringLiteral("usage: est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] [--long-names] FILE"
                           " | est03-dbtool check FILE"
-                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--write]");
+                          " | est03-dbtool add-indexes FILE"
+                          " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan] [--write]");
 }
 
 qint64 wholeNumber(const QString &option, const QString &value)
@@ -69,6 +73,8 @@ int createDemo(const QStringList &args)
                 if (!options.today.isValid())
                     throw BadInput{QStringLiteral("--date %1: not a date of the form YYYY-MM-DD").arg(value)};
             }
+        } else if (a == QLatin1String("--long-names")) {
+            options.longNames = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             throw BadInput{QStringLiteral("%1: unknown option").arg(a)};
         } else if (file.isEmpty()) {
@@ -174,7 +180,11 @@ int check(const QStringList &args)
     say(stdout, QStringLiteral("labels by type: %1; total %2")
                     .arg(counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", ")))
                     .arg(total));
-    return 0;
+    // A file made before an index was listed answers right, only slower: said, status 1.
+    const QStringList missing = missingIndexLines(db, file);
+    for (const QString &line : missing)
+        say(stdout, line);
+    return missing.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -194,6 +204,8 @@ int main(int argc, char **argv)
             return check(args);
         if (command == QLatin1String("query"))
             return runQueryCommand(args);
+        if (command == QLatin1String("add-indexes"))
+            return runAddIndexesCommand(args);
         throw BadInput{QStringLiteral("%1: unknown command; %2").arg(command, usage())};
     } catch (const BadInput &e) {
         say(stderr, QStringLiteral("est03-dbtool: ") + e.line);

@@ -472,6 +472,38 @@ void Query::open()
     afterOpen(*this);
 }
 
+QStringList Query::plan()
+{
+    Database &db = connectedDatabase();
+    auto adapted = prepareRun(db);
+    if (adapted->noop || adapted->block || adapted->statements.size() != 1)
+        throw DbError(QStringLiteral("The statement has no plan of its own: run it with execSql"), d->errorText());
+    const sql::AdaptedStatement &as = adapted->statements.front();
+    const QByteArray text = QByteArrayLiteral("EXPLAIN QUERY PLAN ") + as.sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        StatementPtr failed(raw);
+        throw DbError(sqliteMessage(db.handle()), d->errorText());
+    }
+    StatementPtr st(raw);
+    if (!d->active)   // an open cursor keeps the clock it was opened with
+        d->sysdate = serverClock();
+    bindAll(st.get(), as, adapted->sysdateSlot);
+    // Rows come as (id, parent, -, detail), parents first.
+    QHash<int, int> depth;
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const int level = depth.value(sqlite3_column_int(st.get(), 1), -1) + 1;
+        depth.insert(sqlite3_column_int(st.get(), 0), level);
+        lines << QString(level * 2, u' ')
+                     + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 3)));
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(sqliteMessage(db.handle()), d->errorText());
+    return lines;
+}
+
 void Query::setupFields()
 {
     sqlite3_stmt *st = d->stmt.get();

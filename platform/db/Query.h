@@ -107,6 +107,10 @@ public:
     void open();      // beforeOpen, run, afterOpen; throws DbError naming an unbound parameter
     void close();
     void execSql();   // statements without rows
+    // The engine's plan for the statement as it stands, with its bound values, one line
+    // per step, indented two blanks per level of nesting; nothing runs and no handler is
+    // called. The embedded engine gives its EXPLAIN QUERY PLAN.
+    QStringList plan();
     int rowsAffected() const;   // rows changed by the last execSql
     bool active() const;
 

@@ -2,6 +2,8 @@
 
 #include "platform/report/Elements.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -33,6 +35,23 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
 
+    // Page-breaking rules.
+    // Never the last band of a page: it moves to the next page with the first piece of
+    // the band that follows it (up to that band's first allowed cut). Group headers keep
+    // with next unless told otherwise.
+    bool keepWithNext() const { return m_keepWithNext; }
+    void setKeepWithNext(bool on) { m_keepWithNext = on; }
+    // Printed again at the top of a page that continues its group (group headers), or
+    // above the rest of a list cut between pages (a sub-report's title and captions).
+    // The repeat carries continuationText after its heading, in a smaller italic: after
+    // the element continuationAfter, or after the rightmost text of the band's first line.
+    bool repeatOnNewPage() const { return m_repeatOnNewPage; }
+    void setRepeatOnNewPage(bool on) { m_repeatOnNewPage = on; }
+    QString continuationText() const { return m_continuationText; }
+    void setContinuationText(const QString &text) { m_continuationText = text; }
+    const Element *continuationAfter() const { return m_continuationAfter; }
+    void setContinuationAfter(const Element *e) { m_continuationAfter = e; }
+
     // Runs just before the band prints: on every page for page bands, on every row for
     // detail bands, on every break for group bands. Whatever it throws ends the
     // generation and leaves the produce call.
@@ -59,6 +78,10 @@ private:
     double m_height = 0;
     bool m_stretch = false;
     bool m_visible = true;
+    bool m_keepWithNext = false;
+    bool m_repeatOnNewPage = false;
+    QString m_continuationText;
+    const Element *m_continuationAfter = nullptr;
     std::vector<std::unique_ptr<Element>> m_elements;
 };
 
@@ -69,7 +92,12 @@ class Group
 {
 public:
     explicit Group(const QString &name)
-        : m_name(name), m_header(BandKind::GroupHeader), m_footer(BandKind::GroupFooter) {}
+        : m_name(name), m_header(BandKind::GroupHeader), m_footer(BandKind::GroupFooter)
+    {
+        m_header.setKeepWithNext(true);
+        m_header.setRepeatOnNewPage(true);
+        m_header.setContinuationText(QStringLiteral("(continuação)"));
+    }
     Group(const Group &) = delete;
     Group &operator=(const Group &) = delete;
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace est03::report {
 
 class Band;
@@ -49,9 +51,16 @@ public:
 
     // Printed below another element of the same band, keeping the designed gap: when
     // that element grows, this one moves down; when it is hidden, this one moves up into
-    // its place.
-    Element *shiftRelativeTo() const { return m_shiftRelativeTo; }
-    void setShiftRelativeTo(Element *other) { m_shiftRelativeTo = other; }
+    // its place. Below several: under the lowest of them.
+    Element *shiftRelativeTo() const { return m_shiftRelativeTo.empty() ? nullptr : m_shiftRelativeTo.front(); }
+    void setShiftRelativeTo(Element *other)
+    {
+        m_shiftRelativeTo.clear();
+        if (other)
+            m_shiftRelativeTo.push_back(other);
+    }
+    void addShiftRelativeTo(Element *other) { m_shiftRelativeTo.push_back(other); }
+    const std::vector<Element *> &shiftsRelativeTo() const { return m_shiftRelativeTo; }
 
     // The height follows the band's printed height (shading, vertical rules).
     bool parentHeight() const { return m_parentHeight; }
@@ -64,7 +73,7 @@ private:
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     bool m_visible = true;
     bool m_parentHeight = false;
-    Element *m_shiftRelativeTo = nullptr;
+    std::vector<Element *> m_shiftRelativeTo;
 };
 
 // Common to everything that prints text.
@@ -122,8 +131,21 @@ public:
     QStringList lines() const { return m_lines; }
     void setLines(const QStringList &lines) { m_lines = lines; }
 
+    // At most this tall in millimetres (0: no bound). A longer text keeps the items
+    // (parts between itemSeparator) that fit and ends with overflowText, its %1 the
+    // number of items left out.
+    double maxHeight() const { return m_maxHeight; }
+    void setMaxHeight(double mm) { m_maxHeight = mm; }
+    QString itemSeparator() const { return m_itemSeparator; }
+    void setItemSeparator(const QString &s) { m_itemSeparator = s; }
+    QString overflowText() const { return m_overflowText; }
+    void setOverflowText(const QString &t) { m_overflowText = t; }
+
 private:
     QStringList m_lines;
+    double m_maxHeight = 0;
+    QString m_itemSeparator = QStringLiteral(", ");
+    QString m_overflowText = QStringLiteral("… e mais %1");
 };
 
 // A field of the current row of a pipeline (the report's own when none is set).

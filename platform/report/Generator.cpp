@@ -132,12 +132,22 @@ struct BandImage
     enum ItemFlag : std::uint8_t {
         Reprint = 0x1,       // a suppressed value: printed only by the first such band on a page
         PageNumber = 0x2,    // text holds the page number mark
+        RepeatOnly = 0x4,    // the continuation mark: printed only when the band is repeated
     };
-    const Band *band = nullptr;
+    // The heading that goes above the rest of the band when it is cut between from and
+    // to (a sub-report's title and captions over its lines).
+    struct Head
+    {
+        double from = 0, to = 0;
+        std::shared_ptr<const BandImage> image;
+    };
+    const Band *band = nullptr;   // null: a marker that ends groups (resetGroup)
     double height = 0;
     std::vector<DrawItem> items;
     std::vector<std::uint8_t> itemFlags;
     std::vector<double> breaks;   // allowed cuts, ascending, 0 < cut < height
+    std::vector<Head> heads;
+    size_t resetGroup = 0;        // markers: groups from this level inward are over
 
     void add(DrawItem item, std::uint8_t flags = 0)
     {
@@ -153,7 +163,12 @@ struct BandImage
         }
         for (double b : other.breaks)
             breaks.push_back(b + dy);
+        for (const Head &h : other.heads)
+            heads.push_back({h.from + dy, h.to + dy, h.image});
     }
+    // The height up to the first allowed cut: what must go on a page with what keeps
+    // with it.
+    double firstPiece() const { return breaks.empty() ? height : breaks.front(); }
 };
 
 bool cuttable(const DrawItem &it)
@@ -185,7 +200,7 @@ class Generator
 {
 public:
     Generator(Report &report, Document &doc)
-        : m_report(report), m_doc(*doc.d_func()), m_measure(*m_doc.resources) {}
+        : m_report(report), m_doc(*doc.d_func()), m_measure(*m_doc.resources), m_record(report.runRecord()) {}
 
     // The run in steps: start, one row of the main pipeline per record() while it has
     // rows, then finish. After an error, salvage() closes the page being filled.
@@ -230,6 +245,9 @@ private:
     void drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
                       const std::vector<Placed> &placed, double xOrigin);
     void keepPageCuts(BandImage &img);
+    void capLines(const Memo &memo, Content &c);
+    void markContinuation(BandImage &img, Band &band, const std::vector<Content> &content,
+                          const std::vector<Placed> &placed, double xOrigin);
     void renderSubReport(SubReport &sub, double xOrigin, BandImage &out);
     QString textOf(const Element &e, Pipeline *pipeline);
     Pipeline *pipelineOf(const DataField &f, Pipeline *fallback) const
@@ -242,9 +260,13 @@ private:
     // pages
     void startPage();
     void endPage();
+    void newPage();
     void place(BandImage img);
-    void put(const BandImage &img, double cutFrom, double cutTo);
+    void put(const BandImage &img, double cutFrom, double cutTo, bool repeat = false);
     void emitBand(BandImage img);
+    void placeChained(BandImage img);
+    void flushPending();
+    void endGroups(size_t from);
     void flushKeptGroup();
     bool atTopOfPage() const { return m_bodyBandsOnPage == 0; }
 
@@ -288,6 +310,16 @@ private:
     // Keep-together: bands of the group being held back, and which group holds them.
     const Group *m_keeping = nullptr;
     std::vector<BandImage> m_kept;
+    // Keep-with-next: bands (and markers) waiting for the first piece of the next band.
+    std::vector<BandImage> m_pending;
+    // The headers of the groups open on the page, by level, to repeat on a new page.
+    std::vector<std::shared_ptr<const BandImage>> m_repeats;
+    std::unordered_map<const Band *, int> m_groupOfBand;
+    double m_pageRight = 0;
+    std::unordered_map<const Band *, std::uint16_t> m_markFonts;
+    // The last capped text of each bounded memo (the page header prints it on every page).
+    std::unordered_map<const Memo *, std::pair<QString, QStringList>> m_capped;
+    RunRecord &m_record;
 
     // The run over the main pipeline.
     void printBand(Band &band);
@@ -378,8 +410,108 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
     const std::vector<Placed> placed = placeElements(band, content);
     img.height = stretchedHeight(band, placed);
     drawElements(img, band, content, placed, xOrigin);
+    if (band.repeatOnNewPage() && !band.continuationText().isEmpty())
+        markContinuation(img, band, content, placed, xOrigin);
     keepPageCuts(img);
     return img;
+}
+
+// A memo taller than its bound keeps the whole items that fit with "… e mais N" after them.
+void Generator::capLines(const Memo &memo, Content &c)
+{
+    if (memo.maxHeight() <= 0)
+        return;
+    const std::uint16_t font = fontOf(memo);
+    const double lh = m_measure.lineHeight(font);
+    const qsizetype maxLines = std::max<qsizetype>(1, qsizetype(std::floor(memo.maxHeight() / lh + kFit)));
+    if (c.lines.size() <= maxLines)
+        return;
+    const QString key = c.text + QLatin1Char('\0') + QString::number(memo.width()) + QLatin1Char('\0')
+                        + QString::number(maxLines);
+    auto &cached = m_capped[&memo];
+    if (cached.first != key) {
+        const QString sep = memo.itemSeparator();
+        const QStringList items = sep.isEmpty() ? QStringList{c.text} : c.text.split(sep);
+        const qsizetype n = items.size();
+        auto capped = [&](qsizetype k) -> QString {
+            QString t = items.mid(0, k).join(sep);
+            if (k > 0)
+                t += sep;
+            return t + memo.overflowText().arg(n - k);
+        };
+        // The most items that fit (fewer items never take more lines).
+        qsizetype lo = 0, hi = n - 1;
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (m_measure.wrap(capped(mid), font, memo.width()).size() <= maxLines)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        QStringList lines = m_measure.wrap(capped(lo), font, memo.width());
+        if (lines.size() > maxLines)
+            lines = lines.mid(0, maxLines);
+        cached = {key, lines};
+    }
+    c.lines = cached.second;
+}
+
+// "(continuação)" after the heading, smaller and in italics, kept on the band's image for
+// its repeats: after the chosen element's text, or after the rightmost text of the first line.
+void Generator::markContinuation(BandImage &img, Band &band, const std::vector<Content> &content,
+                                 const std::vector<Placed> &placed, double xOrigin)
+{
+    const auto &elements = band.elements();
+    int chosen = -1;
+    double end = 0, top = 0;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Element &e = *elements[i];
+        if (!placed[i].visible || content[i].text.isEmpty() || content[i].suppressed)
+            continue;
+        if (e.kind() != ElementKind::Label && e.kind() != ElementKind::DataField && e.kind() != ElementKind::Memo)
+            continue;
+        if (band.continuationAfter() && band.continuationAfter() != &e)
+            continue;
+        const auto &te = static_cast<const TextElement &>(e);
+        const QString first = content[i].wrapped && !content[i].lines.isEmpty() ? content[i].lines.first() : content[i].text;
+        const double w = std::min(m_measure.width(first, fontOf(te)), e.width());
+        const double x = xOrigin + e.left();
+        const Qt::Alignment a = te.alignment();
+        const double textEnd = a & Qt::AlignRight ? x + e.width() : a & Qt::AlignHCenter ? x + (e.width() + w) / 2 : x + w;
+        const double t = placed[i].top;
+        const bool higher = chosen < 0 || t < top - 0.5;
+        const bool sameLine = chosen >= 0 && std::fabs(t - top) <= 0.5;
+        if (higher || (sameLine && textEnd > end)) {
+            chosen = int(i);
+            end = textEnd;
+            top = t;
+        }
+    }
+    if (chosen < 0)
+        return;
+    const auto &te = static_cast<const TextElement &>(*elements[size_t(chosen)]);
+    auto font = m_markFonts.find(&band);
+    if (font == m_markFonts.end()) {
+        QFont f = te.font();
+        f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
+        f.setItalic(true);
+        f.setBold(false);
+        font = m_markFonts.emplace(&band, m_doc.fontIndex(FontSpec::fromFont(f))).first;
+    }
+    const QString text = band.continuationText();
+    const double w = m_measure.width(text, font->second) + 0.2;
+    double x = end + 1.5;
+    if (x + w > m_pageRight)
+        x = std::max(xOrigin, m_pageRight - w);
+    // On the heading's baseline, roughly: the smaller font's top lower by the difference.
+    const double dy = std::max(0.0, (m_measure.lineHeight(fontOf(te)) - m_measure.lineHeight(font->second)) * 0.8);
+    DrawItem it;
+    it.kind = ItemKind::Text;
+    it.font = font->second;
+    it.rect = QRectF(x, top + dy, w, m_measure.lineHeight(font->second));
+    it.color = rgba(te.textColor());
+    it.text = text;
+    img.add(std::move(it), BandImage::RepeatOnly);
 }
 
 // Content first: texts, wrapped lines and sub-reports, so that heights are known.
@@ -414,6 +546,8 @@ std::vector<Generator::Content> Generator::measureElements(Band &band, double xO
             if (te.wordWrap()) {
                 c.wrapped = true;
                 c.lines = m_measure.wrap(c.text, fontOf(te), e.width());
+                if (e.kind() == ElementKind::Memo)
+                    capLines(static_cast<const Memo &>(e), c);
                 c.height = std::max(e.height(), c.lines.size() * m_measure.lineHeight(fontOf(te)));
             }
             break;
@@ -446,12 +580,16 @@ std::vector<Generator::Placed> Generator::placeElements(Band &band, const std::v
         p.visible = e.visible();
         p.height = p.visible ? content[i].height : 0;
         p.top = e.top();
-        const Element *rel = e.shiftRelativeTo();
-        auto found = rel ? indexOf.find(rel) : indexOf.end();
-        if (found != indexOf.end() && found->second != i && depth < 64) {
+        bool first = true;
+        for (const Element *rel : e.shiftsRelativeTo()) {
+            auto found = indexOf.find(rel);
+            if (found == indexOf.end() || found->second == i || depth >= 64)
+                continue;
             resolve(found->second, depth + 1);
             const Placed &r = placed[found->second];
-            p.top = r.top + r.height + (e.top() - (rel->top() + rel->height()));
+            const double top = r.top + r.height + (e.top() - (rel->top() + rel->height()));
+            p.top = first ? top : std::max(p.top, top);
+            first = false;
         }
         p.done = true;
     };
@@ -663,12 +801,14 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
         return;
 
     double y = 0;
+    auto head = std::make_shared<BandImage>();
     Band &title = sub.title();
     if (title.visible() && (title.height() > 0 || !title.elements().empty())) {
         runHandler(title);
         if (title.visible()) {
             BandImage t = renderBand(title, xOrigin + sub.left(), p);
-            out.append(t, y);
+            head->band = &title;
+            head->append(t, y);
             y += t.height;
         }
     }
@@ -680,11 +820,17 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
             if (!captions.visible())
                 break;
             BandImage ch = renderBand(captions, lefts[c], p);
-            out.append(ch, y);
+            if (!head->band)
+                head->band = &captions;
+            head->append(ch, y);
             h = std::max(h, ch.height);
         }
         y += h;
     }
+    head->height = y;
+    head->breaks.clear();
+    out.append(*head, 0);
+    const double linesFrom = y;
     for (size_t r = 0; r < rows.size(); r += cols) {
         if (r > 0)
             out.breaks.push_back(y);
@@ -702,6 +848,9 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
         y += h;
     }
     out.height = y;
+    const bool repeats = head->band && head->band->repeatOnNewPage() && y > linesFrom;
+    if (repeats)
+        out.heads.push_back({linesFrom, y, std::move(head)});
 }
 
 QString Generator::groupKey(const Group &g)
@@ -775,15 +924,50 @@ void Generator::endPage()
     m_pageOpen = false;
 }
 
-// Copies the part [cutFrom, cutTo) of a band to the page at m_y.
-void Generator::put(const BandImage &img, double cutFrom, double cutTo)
+// A page break inside the body: the next page opens with the headers of the groups that
+// go on, and their continuation marks.
+void Generator::newPage()
+{
+    endPage();
+    startPage();
+    double total = 0;
+    for (const auto &r : m_repeats)
+        total += r ? r->height : 0.0;
+    // Headings that would leave less than half the page for rows are not repeated.
+    if (total <= 0 || total > (m_bodyBottom - m_bodyTop) / 2)
+        return;
+    for (const auto &r : m_repeats) {
+        if (!r)
+            continue;
+        put(*r, 0, r->height, true);
+        m_y += r->height;
+    }
+}
+
+// Copies the part [cutFrom, cutTo) of a band to the page at m_y; a repeat shows the
+// band's continuation mark.
+void Generator::put(const BandImage &img, double cutFrom, double cutTo, bool repeat)
 {
     const bool firstOfItsBand = img.band && !m_bandsOnPage.contains(img.band);
     const bool whole = cutFrom <= 0 && cutTo >= img.height;
     const QString pageNo = QString::number(m_pageNumber);
+    if (m_report.recordPlacements() && img.band) {
+        PlacedBand pb;
+        pb.page = m_pageNumber;
+        pb.kind = img.band->kind();
+        const auto g = m_groupOfBand.find(img.band);
+        pb.group = g != m_groupOfBand.end() ? g->second : -1;
+        pb.repeat = repeat;
+        pb.continued = cutFrom > kFit;
+        pb.top = m_y;
+        pb.bottom = m_y + (std::min(cutTo, img.height) - cutFrom);
+        m_record.placed.push_back(pb);
+    }
     for (size_t i = 0; i < img.items.size(); ++i) {
         const std::uint8_t flags = img.itemFlags[i];
         if ((flags & BandImage::Reprint) && !firstOfItsBand)
+            continue;
+        if ((flags & BandImage::RepeatOnly) && !repeat)
             continue;
         DrawItem it = img.items[i];
         if (!whole) {
@@ -811,6 +995,11 @@ void Generator::put(const BandImage &img, double cutFrom, double cutTo)
         it.rect.translate(0, m_y - cutFrom);
         if (flags & BandImage::PageNumber)
             it.text.replace(kPageNumberMark, pageNo);
+        if (it.flags & DrawItem::Clip) {
+            ++m_record.clippedCount;
+            if (m_record.clipped.size() < 500)
+                m_record.clipped.push_back({m_pageNumber, it.text, it.rect.width(), m_measure.width(it.text, it.font)});
+        }
         m_page.items.push_back(std::move(it));
     }
     if (img.band)
@@ -819,6 +1008,29 @@ void Generator::put(const BandImage &img, double cutFrom, double cutTo)
 
 void Generator::place(BandImage img)
 {
+    if (!img.band) {
+        endGroups(img.resetGroup);
+        return;
+    }
+    // Once placed, a group header is repeated on the pages its group goes on to.
+    std::shared_ptr<BandImage> repeat;
+    size_t level = 0;
+    if (img.band->kind() == BandKind::GroupHeader && img.band->repeatOnNewPage()) {
+        const auto group = m_groupOfBand.find(img.band);
+        if (group != m_groupOfBand.end()) {
+            level = size_t(group->second);
+            repeat = std::make_shared<BandImage>(img);
+            repeat->breaks.clear();
+            repeat->heads.clear();
+        }
+    }
+    const auto placed = [&] {
+        if (!repeat)
+            return;
+        if (m_repeats.size() <= level)
+            m_repeats.resize(level + 1);
+        m_repeats[level] = std::move(repeat);
+    };
     double from = 0;
     while (true) {
         const double rest = img.height - from;
@@ -826,6 +1038,7 @@ void Generator::place(BandImage img)
             put(img, from, img.height);
             m_y += rest;
             ++m_bodyBandsOnPage;
+            placed();
             return;
         }
         // The largest allowed cut that fits in the room left.
@@ -850,6 +1063,7 @@ void Generator::place(BandImage img)
                 put(img, from, img.height);
                 m_y += rest;
                 ++m_bodyBandsOnPage;
+                placed();
                 return;
             }
         }
@@ -859,9 +1073,22 @@ void Generator::place(BandImage img)
             ++m_bodyBandsOnPage;
             from = cut;
         }
-        endPage();
-        startPage();
+        newPage();
+        // A list cut between its lines goes on under its heading.
+        for (const BandImage::Head &h : img.heads) {
+            if (from > h.from + kFit && from < h.to - kFit) {
+                put(*h.image, 0, h.image->height, true);
+                m_y += h.image->height;
+                break;
+            }
+        }
     }
+}
+
+void Generator::endGroups(size_t from)
+{
+    for (size_t i = from; i < m_repeats.size(); ++i)
+        m_repeats[i].reset();
 }
 
 void Generator::emitBand(BandImage img)
@@ -870,7 +1097,44 @@ void Generator::emitBand(BandImage img)
         m_kept.push_back(std::move(img));
         return;
     }
+    placeChained(std::move(img));
+}
+
+// Keep-with-next: a band so marked waits for the next; both go on this page only if the
+// next band's first piece fits after it, else (unless the page is still empty) they
+// open the next page together.
+void Generator::placeChained(BandImage img)
+{
+    if (!img.band || img.band->keepWithNext()) {
+        if (!img.band && m_pending.empty())
+            place(std::move(img));
+        else
+            m_pending.push_back(std::move(img));
+        return;
+    }
+    if (!m_pending.empty()) {
+        double need = img.firstPiece();
+        for (const BandImage &b : m_pending)
+            need += b.height;
+        if (m_y + need > m_bodyBottom + kFit && !atTopOfPage() && need <= m_bodyBottom - m_bodyTop + kFit) {
+            // The markers among the waiting bands end their groups before the new page.
+            for (const BandImage &b : m_pending) {
+                if (!b.band)
+                    endGroups(b.resetGroup);
+            }
+            newPage();
+        }
+        flushPending();
+    }
     place(std::move(img));
+}
+
+void Generator::flushPending()
+{
+    std::vector<BandImage> pending = std::move(m_pending);
+    m_pending.clear();
+    for (BandImage &b : pending)
+        place(std::move(b));
 }
 
 void Generator::flushKeptGroup()
@@ -881,14 +1145,15 @@ void Generator::flushKeptGroup()
     double total = 0;
     for (const BandImage &b : kept)
         total += b.height;
+    // Headings waiting to keep with the group go where it goes.
+    for (const BandImage &b : m_pending)
+        total += b.height;
     const bool fitsHere = m_y + total <= m_bodyBottom + kFit;
     const bool fitsEmptyPage = total <= m_bodyBottom - m_bodyTop + kFit;
-    if (!fitsHere && fitsEmptyPage && !atTopOfPage()) {
-        endPage();
-        startPage();
-    }
+    if (!fitsHere && fitsEmptyPage && !atTopOfPage())
+        newPage();
     for (BandImage &b : kept)
-        place(std::move(b));
+        placeChained(std::move(b));
 }
 
 void Generator::start()
@@ -918,6 +1183,15 @@ void Generator::start()
         t->reset();
 
     const size_t ng = m_report.groups().size();
+    m_groupOfBand.clear();
+    for (size_t gi = 0; gi < ng; ++gi) {
+        m_groupOfBand[&m_report.groups()[gi]->header()] = int(gi);
+        m_groupOfBand[&m_report.groups()[gi]->footer()] = int(gi);
+    }
+    m_repeats.assign(ng, nullptr);
+    m_pending.clear();
+    m_record = RunRecord();
+    m_pageRight = m_report.pageSetup().pageSize().width() - m_report.pageSetup().marginRight;
     m_keys.assign(ng, QString());
     m_prevKeys.assign(ng, QString());
     m_prevRow = RowSnapshot();
@@ -943,6 +1217,9 @@ void Generator::printFooters(size_t downTo)
     for (size_t gi = groups.size(); gi-- > downTo;) {
         Group &g = *groups[gi];
         printBand(g.footer());
+        BandImage end;
+        end.resetGroup = gi;
+        emitBand(std::move(end));
         for (Total *t : m_totals) {
             if (t->resetGroup() == &g)
                 t->reset();
@@ -1016,6 +1293,7 @@ void Generator::finish()
         flushKeptGroup();
     // The summary and the last page footer print the values of the last row.
     printBand(m_report.summary());
+    flushPending();
     endPage();
     if (m_pipeline)
         m_pipeline->unpin();
@@ -1039,6 +1317,7 @@ void Generator::salvage()
             m_kept.clear();
             m_keeping = nullptr;
         }
+        flushPending();
         if (m_pageOpen) {
             m_doc.addPage(m_page);
             m_pageOpen = false;
@@ -1121,6 +1400,15 @@ void PageRun::runToEnd()
 {
     while (!step()) {
     }
+}
+
+double textWidth(const QString &text, const QFont &font)
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    const int dpm = qRound(kLayoutDpi / 0.0254);
+    device.setDotsPerMeterX(dpm);
+    device.setDotsPerMeterY(dpm);
+    return QFontMetricsF(FontSpec::fromFont(font).toFont(), &device).horizontalAdvance(text) * kMmPerLayoutUnit;
 }
 
 void generate(Report &report, Document &doc)

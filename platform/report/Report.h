@@ -4,6 +4,7 @@
 #include "platform/report/SubReport.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QSizeF>
 #include <QString>
 
@@ -27,6 +28,35 @@ struct RunProgress
     qint64 rows = 0;         // rows of the main pipeline read
     int pages = 0;           // pages finished
     bool finished = false;   // the last page is made
+};
+
+// A text printed cut short: wider than its frame, on one line.
+struct ClippedText
+{
+    int page = 0;
+    QString text;
+    double frameWidth = 0;   // millimetres
+    double textWidth = 0;
+};
+
+// One band, or the piece of a band cut between pages, as it was placed.
+struct PlacedBand
+{
+    int page = 0;
+    BandKind kind = BandKind::Detail;
+    int group = -1;          // the group's index for group headers and footers
+    bool repeat = false;     // a heading printed again on a continuation page
+    bool continued = false;  // not the band's first piece (it began on an earlier page)
+    double top = 0, bottom = 0;   // millimetres from the page's top edge
+};
+
+// What the engine did in the last run of a report: the texts it had to clip, always;
+// every band it placed, when asked (recordPlacements).
+struct RunRecord
+{
+    int clippedCount = 0;
+    std::vector<ClippedText> clipped;   // the first few hundred
+    std::vector<PlacedBand> placed;
 };
 
 struct PageSetup
@@ -95,6 +125,12 @@ public:
     // a handler's error does.
     std::function<void(const RunProgress &)> onProgress;
 
+    // The record of the run in progress, or of the last one.
+    const RunRecord &runRecord() const { return m_runRecord; }
+    RunRecord &runRecord() { return m_runRecord; }
+    bool recordPlacements() const { return m_recordPlacements; }
+    void setRecordPlacements(bool on) { m_recordPlacements = on; }
+
     // Output.
     DeviceType deviceType() const { return m_deviceType; }
     void setDeviceType(DeviceType d) { m_deviceType = d; }
@@ -132,6 +168,12 @@ private:
     QString m_defaultFileName;
     QString m_textFileName;
     bool m_showPrintDialog = true;
+    RunRecord m_runRecord;
+    bool m_recordPlacements = false;
 };
+
+// The width of a one-line text in millimetres, as pages measure it (layouts size their
+// columns with it).
+double textWidth(const QString &text, const QFont &font);
 
 } // namespace est03::report

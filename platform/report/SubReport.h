@@ -9,7 +9,9 @@ namespace est03::report {
 // A list printed inside a band from its own pipeline: a title line, a caption line
 // repeated over each column, and one detail line per row. The lines flow into columns
 // across the page, filled left to right (rows 1..N on the first line, and so on); the
-// whole list may continue on the next page between two lines. The pipeline is read
+// whole list may continue on the next page between two lines, under its title and
+// captions repeated (bands that repeatOnNewPage); the title, the captions and the
+// first line are never parted. The pipeline is read
 // from its first row each time the sub-report prints. A hidden sub-report takes no room;
 // one without rows (or with a closed query) prints nothing unless printWhenEmpty.
 class SubReport : public Element
@@ -17,7 +19,13 @@ class SubReport : public Element
 public:
     explicit SubReport(const QString &name)
         : Element(name), m_title(BandKind::Title), m_columnHeader(BandKind::ColumnHeader),
-          m_detail(BandKind::Detail) {}
+          m_detail(BandKind::Detail)
+    {
+        // A list cut between pages goes on under its title and captions again.
+        m_title.setRepeatOnNewPage(true);
+        m_title.setContinuationText(QStringLiteral("(continuação)"));
+        m_columnHeader.setRepeatOnNewPage(true);
+    }
     ElementKind kind() const override { return ElementKind::SubReport; }
 
     Pipeline *pipeline() const { return m_pipeline; }

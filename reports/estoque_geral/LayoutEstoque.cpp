@@ -5,6 +5,9 @@
 #include "platform/report/Report.h"
 #include "platform/report/SubReport.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace est03::report;
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +31,7 @@ constexpr double kAlturaEtiqueta = 3.2;
 constexpr double kLarguraCx = 11, kLarguraPc = 10, kLarguraKg = 17, kLarguraMedia = 14;
 constexpr double kLarguraBloco = kLarguraCx + kLarguraPc + kLarguraKg;
 constexpr double kLarguraCodigo = 12;
+constexpr double kLarguraRetratoA4 = 210.0 - 2 * 6.35;
 
 QFont arial(double pontos, bool negrito = false, bool italico = false)
 {
@@ -92,6 +96,7 @@ struct Colunas
     double descricao = 0;     // left of "Descrição"
     double larguraDescricao = 0;
     std::vector<double> extras;
+    std::vector<double> larguraExtras;
     double blocos = 0;        // left of the first stock block
     double bloco(int i) const { return blocos + i * kLarguraBloco; }
     double media() const { return blocos + 3 * kLarguraBloco; }
@@ -103,14 +108,17 @@ Colunas colunas(const LayoutBloco &d, double larguraUtil)
     c.largura = larguraUtil;
     c.blocos = larguraUtil - 3 * kLarguraBloco - kLarguraMedia;
     c.descricao = kLarguraCodigo + 1;
+    // A caption is never cut: its column takes what it needs from "Descrição".
     double extras = 0;
-    for (const ColunaExtra &e : d.extras)
-        extras += e.largura + 1;
+    for (const ColunaExtra &e : d.extras) {
+        c.larguraExtras.push_back(std::max(e.largura, std::ceil(report::textWidth(e.legenda, arial(8)) + 0.5)));
+        extras += c.larguraExtras.back() + 1;
+    }
     c.larguraDescricao = c.blocos - c.descricao - extras - 1;
     double x = c.descricao + c.larguraDescricao + 1;
-    for (const ColunaExtra &e : d.extras) {
+    for (double largura : c.larguraExtras) {
         c.extras.push_back(x);
-        x += e.largura + 1;
+        x += largura + 1;
     }
     return c;
 }
@@ -161,11 +169,26 @@ Shape *montaMoldura(Report &r, const LayoutBloco &d, double w)
     regua(h, QStringLiteral("linTitulo"), 50, 10, w - 50);
 
     const QFont capFont = arial(8, false, true), valFont = arial(8);
-    const double capL = 0, capLW = 24, valL = 25, valLW = 72, capR = 98, capRW = 26, valR = 125, valRW = w - 125;
+    // The right-hand memos keep their portrait width on a landscape page.
+    const double capL = 0, capLW = 24, valL = 25, valLW = 72, capR = 98, capRW = 26, valR = 125,
+                 valRW = std::min(w, kLarguraRetratoA4) - 125;
     auto linhaY = [](int row) { return kTopoFiltro + (row - 1) * kAlturaFiltro; };
+    // A left-hand value that does not fit wraps; the rows under it move down (under the
+    // lowest value above, so that a hidden row keeps its place).
+    std::vector<Element *> valoresEsquerda;
+    auto abaixoDaEsquerda = [&](Element *e) {
+        for (Element *v : valoresEsquerda)
+            e->addShiftRelativeTo(v);
+        return e;
+    };
     auto esquerda = [&](int row, const QString &id, const QString &legenda) {
-        rotulo(h, u"cap"_s + id, legenda, capL, linhaY(row), capLW, kAlturaFiltro, capFont, Qt::AlignRight);
-        return rotulo(h, u"vl"_s + id, QString(), valL, linhaY(row), valLW, kAlturaFiltro, valFont);
+        abaixoDaEsquerda(rotulo(h, u"cap"_s + id, legenda, capL, linhaY(row), capLW, kAlturaFiltro, capFont,
+                                Qt::AlignRight));
+        auto *v = rotulo(h, u"vl"_s + id, QString(), valL, linhaY(row), valLW, kAlturaFiltro, valFont);
+        v->setWordWrap(true);
+        abaixoDaEsquerda(v);
+        valoresEsquerda.push_back(v);
+        return v;
     };
     auto direita = [&](int row, const QString &id, const QString &legenda) {
         return rotulo(h, u"cap"_s + id, legenda, capR, linhaY(row), capRW, kAlturaFiltro, capFont, Qt::AlignRight);
@@ -173,11 +196,14 @@ Shape *montaMoldura(Report &r, const LayoutBloco &d, double w)
 
     rotulo(h, QStringLiteral("capEmpresa"), QStringLiteral("Empresa:"), capL, linhaY(1), capLW, kAlturaFiltro, capFont,
            Qt::AlignRight);
+    TextElement *empresa = nullptr;
     if (d.filtroEndereco)
-        rotulo(h, QStringLiteral("vlEmpresa"), QString(), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
+        empresa = rotulo(h, QStringLiteral("vlEmpresa"), QString(), valL, linhaY(1), valLW, kAlturaFiltro, valFont);
     else
-        campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW, kAlturaFiltro,
-              valFont);
+        empresa = campo(h, QStringLiteral("vlEmpresa"), QStringLiteral("P_EMPRESA"), valL, linhaY(1), valLW,
+                        kAlturaFiltro, valFont);
+    empresa->setWordWrap(true);
+    valoresEsquerda.push_back(empresa);
     // The address row of break 14 stands above "Dias Estoque:"; the check boxes go one row down.
     const int abaixoEndereco = d.filtroEndereco ? 1 : 0;
     direita(1, QStringLiteral("EstoqueEm"), QStringLiteral("Estoque em:"));
@@ -195,11 +221,16 @@ Shape *montaMoldura(Report &r, const LayoutBloco &d, double w)
     rotulo(h, QStringLiteral("vlAlmoxarifado"), QString(), valR, linhaY(4), valRW, kAlturaFiltro, valFont);
     esquerda(5, QStringLiteral("Conservacao"), QStringLiteral("Tipo Conservação:"));
     direita(5, QStringLiteral("SIF"), QStringLiteral("SIF:"));
+    // Long lists never push the rows off the page: the two memos take at most a quarter
+    // of the printable height and name how many codes they leave out.
+    const double alturaMemo = r.pageSetup().printableRect().height() / 8;
     auto *sif = texto<Memo>(h, QStringLiteral("mmSIF"), valR, linhaY(5), valRW, kAlturaFiltro, valFont);
+    sif->setMaxHeight(alturaMemo);
     esquerda(6, QStringLiteral("Produto"), QStringLiteral("Produto:"));
     direita(6, QStringLiteral("Especie"), QStringLiteral("Espécie Movimento:"))->setShiftRelativeTo(sif);
     auto *especie = texto<Memo>(h, QStringLiteral("mmEspecie"), valR, linhaY(6), valRW, kAlturaFiltro, valFont);
     especie->setShiftRelativeTo(sif);
+    especie->setMaxHeight(alturaMemo);
     esquerda(7, QStringLiteral("Producao"), QStringLiteral("Produção:"));
     auto *disponivel = h.add<CheckBox>(QStringLiteral("chkDisponivel"));
     disponivel->setGeometry(capR + 2, linhaY(7 + abaixoEndereco) + 0.5, 2.6, 2.6);
@@ -218,13 +249,18 @@ Shape *montaMoldura(Report &r, const LayoutBloco &d, double w)
     if (d.filtroEndereco)
         esquerda(9, QStringLiteral("Endereco"), QStringLiteral("Endereço:"))->setCaption(QStringLiteral("<Todos>"));
     const int linhaDias = 9 + abaixoEndereco;
+    // "Dias Estoque:" and the EST03 box share a line, under both columns.
+    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(linhaDias), 30, 4.6, kCinza);
+    auto *est03 = rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(linhaDias) + 0.3, 30, 4,
+                         arial(10, true), Qt::AlignHCenter);
+    for (Element *e : {static_cast<Element *>(cinza), static_cast<Element *>(est03)}) {
+        abaixoDaEsquerda(e);
+        e->addShiftRelativeTo(disponivel);
+    }
     esquerda(linhaDias, QStringLiteral("Dias"),
              d.diasSemDoisPontos ? QStringLiteral("Dias Estoque") : QStringLiteral("Dias Estoque:"));
-    auto *cinza = caixa(h, QStringLiteral("shpEST03"), w - 30, linhaY(linhaDias), 30, 4.6, kCinza);
-    cinza->setShiftRelativeTo(disponivel);
-    rotulo(h, QStringLiteral("lblEST03"), QStringLiteral("EST03"), w - 30, linhaY(linhaDias) + 0.3, 30, 4,
-           arial(10, true), Qt::AlignHCenter)
-        ->setShiftRelativeTo(disponivel);
+    h.find(QStringLiteral("capDias"))->addShiftRelativeTo(disponivel);
+    h.find(QStringLiteral("vlDias"))->addShiftRelativeTo(disponivel);
     return cinza;
 }
 
@@ -255,7 +291,7 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
                   c.larguraDescricao, 3.6, legFont));
     for (size_t i = 0; i < d.extras.size(); ++i)
         abaixo(rotulo(h, u"lblExtra"_s + QString::number(i), d.extras[i].legenda, c.extras[i], yLegendas,
-                      d.extras[i].largura, 3.6, legFont, d.extras[i].centralizada ? Qt::AlignHCenter : Qt::AlignLeft));
+                      c.larguraExtras[i], 3.6, legFont, d.extras[i].centralizada ? Qt::AlignHCenter : Qt::AlignLeft));
     int n = 0;
     for (const CampoBloco &cb : camposBlocos(d)) {
         const int k = n % 3;
@@ -326,8 +362,12 @@ SubReport *listaEtiquetas(Band &detalhe, const QString &nome, const QString &tit
                              : conteudo == ConteudoEtiqueta::EtiquetaPeso ? QStringLiteral("Etiqueta")
                                                                           : QStringLiteral("Produção");
     rotulo(sr->columnHeader(), u"lblCol1"_s + nome, legenda1, 0, 0, 18, kAlturaEtiqueta, f);
-    rotulo(sr->columnHeader(), u"lblCol2"_s + nome, comPeso ? QStringLiteral("Peso") : QStringLiteral("Etiqueta"), 21, 0,
-           22, kAlturaEtiqueta, f);
+    // "Peso" stands right-aligned over its right-aligned weights.
+    if (comPeso)
+        rotulo(sr->columnHeader(), u"lblCol2"_s + nome, QStringLiteral("Peso"), 21, 0, 18, kAlturaEtiqueta, f,
+               Qt::AlignRight);
+    else
+        rotulo(sr->columnHeader(), u"lblCol2"_s + nome, QStringLiteral("Etiqueta"), 21, 0, 22, kAlturaEtiqueta, f);
     Band &linha = sr->detail();
     linha.setHeight(kAlturaEtiqueta);
     if (comPeso) {
@@ -366,18 +406,24 @@ void montaGrupos(Report &r, const LayoutBloco &d, const Colunas &c)
         h.setStretch(true);
         double x = 0;
         DataField *primeiro = nullptr;
+        std::vector<Element *> campos;
         for (const ItemGrupo &item : g.itens) {
             if (item.campo.isEmpty()) {
                 rotulo(h, u"lbl"_s + g.nome + QString::number(x), item.texto, x, 0.6, item.largura, 4.4, arial(10));
             } else {
+                // A value longer than its field wraps (the header stretches) rather than
+                // running under the next caption.
                 auto *f = campo(h, u"db"_s + g.nome + item.campo, item.campo, x, 0.6, item.largura, 4.4, arial(10, true));
-                f->setWordWrap(item.quebraLinha);
+                f->setWordWrap(true);
+                campos.push_back(f);
                 if (!primeiro)
                     primeiro = f;
             }
             x += item.largura + 1;
         }
-        regua(h, u"lin"_s + g.nome, 0, 5.2, c.largura, LinePosition::Top);
+        auto *linha = regua(h, u"lin"_s + g.nome, 0, 5.2, c.largura, LinePosition::Top);
+        for (Element *f : campos)
+            linha->addShiftRelativeTo(f);
         h.setHeight(6);
         if (g.quebraPeloTexto && primeiro)
             grupo.setBreakOnText(primeiro);
@@ -401,12 +447,14 @@ void montaDetalhe(Report &r, const LayoutBloco &d, const Colunas &c, Pipeline *e
                          kAlturaLinhaDetalhe, f, Qt::AlignRight);
     auto *descricao = campo(det, QStringLiteral("dbDescricaoProduto"), QStringLiteral("DESCRICAO_PRODUTO"), c.descricao,
                             0, c.larguraDescricao, kAlturaLinhaDetalhe, f);
+    // A long description wraps in the row (the row's type stays as small as it is).
+    descricao->setWordWrap(true);
     codigo->setSuppressRepeatedValues(d.suprimeRepetidos);
     descricao->setSuppressRepeatedValues(d.suprimeRepetidos);
     for (size_t i = 0; i < d.extras.size(); ++i) {
         const ColunaExtra &e = d.extras[i];
-        campo(det, u"dbExtra"_s + QString::number(i), e.campo, c.extras[i], 0, e.largura, kAlturaLinhaDetalhe, f,
-              e.centralizada ? Qt::AlignHCenter : Qt::AlignLeft, e.formato);
+        campo(det, u"dbExtra"_s + QString::number(i), e.campo, c.extras[i], 0, c.larguraExtras[i], kAlturaLinhaDetalhe,
+              f, e.centralizada ? Qt::AlignHCenter : Qt::AlignLeft, e.formato);
     }
     int n = 0;
     for (const CampoBloco &cb : camposBlocos(d)) {

@@ -163,12 +163,16 @@ std::unique_ptr<Report> loteSeparacao(Pipeline *principal, Pipeline *etiquetas, 
     Group &produto = r->addGroup(u"Produto"_s);
     produto.setBreakField(u"SEQUENCIAL_PRODUTO"_s);
     Band &hp = produto.header();
+    hp.setStretch(true);
     campo(hp, u"dbCodigoProduto"_s, u"CODIGO_PRODUTO"_s, 0, 0.4, 14, 4.4, arial(10), Qt::AlignRight);
-    campo(hp, u"dbDescricaoProduto"_s, u"DESCRICAO_PRODUTO"_s, 16, 0.4, 120, 4.4, arial(10));
-    regua(hp, u"linProduto"_s, 0, 5, w);
+    // A long description wraps; the captions move down under it.
+    auto *descricao = campo(hp, u"dbDescricaoProduto"_s, u"DESCRICAO_PRODUTO"_s, 16, 0.4, w - 16, 4.4, arial(10));
+    descricao->setWordWrap(true);
+    regua(hp, u"linProduto"_s, 0, 5, w)->setShiftRelativeTo(descricao);
     for (const Coluna &c : colunas)
-        rotulo(hp, u"lblCol"_s + c.campo, c.legenda, c.x, 5.4, c.largura, 3.6, arial(8, true), c.alinhamento);
-    regua(hp, u"linLegendas"_s, 0, 9.2, w);
+        rotulo(hp, u"lblCol"_s + c.campo, c.legenda, c.x, 5.4, c.largura, 3.6, arial(8, true), c.alinhamento)
+            ->setShiftRelativeTo(descricao);
+    regua(hp, u"linLegendas"_s, 0, 9.2, w)->setShiftRelativeTo(descricao);
     hp.setHeight(9.8);
 
     Band &det = r->detail();
@@ -257,6 +261,9 @@ std::unique_ptr<Report> dataFornecedor(Pipeline *principal, Pipeline *etiquetas,
     auto campos = linhaDetalhe(det, colunas, 6);
     for (size_t i = 4; i < campos.size(); ++i)
         campos[i]->setBlankWhenZero(true);
+    // Long descriptions and supplier names wrap within the row.
+    campos[1]->setWordWrap(true);
+    campos[3]->setWordWrap(true);
     auto *lista = listaEtiquetas(det, u"srEtiquetas"_s, u"Etiquetas"_s, etiquetas, kLinha + 0.4, w, true);
     if (enderecadas)
         listaEtiquetas(det, u"srEnderecadas"_s, u"Endereçadas"_s, enderecadas, kLinha + 0.4 + 3 * 3.2 + 0.4, w, true)
@@ -287,9 +294,12 @@ Shape *molduraEndereco(Report &r, const QString &titulo, double w)
 // A grey band with a caption and a bold field, the header of a chamber or product group.
 DataField *faixaCinza(Band &b, const QString &nome, const QString &legenda, const QString &dado, double w)
 {
-    caixa(b, u"shp"_s + nome, 0, 0.4, w, 5, kCinza);
+    // A long name wraps and the grey band grows with it.
+    caixa(b, u"shp"_s + nome, 0, 0.4, w, 5, kCinza)->setParentHeight(true);
     rotulo(b, u"lbl"_s + nome, legenda, 1, 0.6, 18, 4.4, arial(10, true));
     auto *f = campo(b, u"db"_s + nome, dado, 20, 0.6, w - 21, 4.4, arial(10, true));
+    f->setWordWrap(true);
+    b.setStretch(true);
     b.setHeight(5.8);
     return f;
 }
@@ -336,9 +346,11 @@ std::unique_ptr<Report> camaraEnderecoSintetico(Pipeline *principal)
 
     Band &det = r->detail();
     det.setHeight(kLinha);
+    det.setStretch(true);
     auto campos = linhaDetalhe(det, colunas, 7);
     for (size_t i = 2; i < campos.size(); ++i)
         campos[i]->setBlankWhenZero(true);
+    campos[1]->setWordWrap(true);
 
     Band &s = r->summary();
     totais(s, u"TotalGeral"_s, u"TOTAL:"_s,
@@ -378,8 +390,9 @@ std::unique_ptr<Report> camaraEnderecoAnalitico(Pipeline *principal)
     };
 
     Group &camara = r->addGroup(u"Camara"_s);
-    camara.setBreakOnText(faixaCinza(camara.header(), u"Camara"_s, u"Câmara:"_s, u"DESCRICAO_CAMARA"_s, w));
-    regua(camara.header(), u"linCamara"_s, 0, 5.4, w);
+    DataField *descricaoCamara = faixaCinza(camara.header(), u"Camara"_s, u"Câmara:"_s, u"DESCRICAO_CAMARA"_s, w);
+    camara.setBreakOnText(descricaoCamara);
+    regua(camara.header(), u"linCamara"_s, 0, 5.4, w)->setShiftRelativeTo(descricaoCamara);
     camara.header().setHeight(6.2);
     Band &fc = camara.footer();
     fc.setHeight(kLinha + 1.4);
@@ -405,7 +418,9 @@ std::unique_ptr<Report> camaraEnderecoAnalitico(Pipeline *principal)
 
     Band &det = r->detail();
     det.setHeight(kLinha);
+    det.setStretch(true);
     auto campos = linhaDetalhe(det, colunas, 7);
+    campos[0]->setWordWrap(true);
     // Address and pallet print when they change within the product, and atop each page.
     for (DataField *f : {campos[0], campos[1]}) {
         f->setSuppressRepeatedValues(true);
@@ -413,6 +428,8 @@ std::unique_ptr<Report> camaraEnderecoAnalitico(Pipeline *principal)
     }
     campos[1]->setBlankWhenZero(true);
     campos[5]->setBlankWhenZero(true);
+    // A tag without weight prints no "0,000", as zero quantities do elsewhere.
+    campos[6]->setBlankWhenZero(true);
 
     Band &s = r->summary();
     s.setHeight(kLinha + 2);

@@ -46,8 +46,13 @@ std::vector<PosicaoColuna> colunasProduto(int indice)
                   par(u"lblDiasProducao", u"dbDiasProducao", true, 4.1287, 4.4126),
                   par(u"lblDiasValidade", u"dbDiasValidade", true, 4.9976, 5.2788)};
     std::vector<PosicaoColuna> todas;
-    for (const auto &p : partes)
+    for (auto &p : partes) {
+        // The day counts end under the right edge of their captions (22 mm captions over
+        // 12 mm values, both right-aligned).
+        if (p[0].elemento.startsWith(s(u"lblDias")))
+            p[1].esquerda = p[0].esquerda + 10;
         todas.insert(todas.end(), p.begin(), p.end());
+    }
     return todas;
 }
 

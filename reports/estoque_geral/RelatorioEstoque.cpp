@@ -300,25 +300,10 @@ void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &q)
     }
     const FiltroEstoque &f = m_filtro;
     Abertura a;
-    if (f.empresa > 0)
-        a.liga(u"P_CODIGO_EMPRESA"_s);
-    if (f.linha > 0)
-        a.liga(u"P_LINHA"_s);
-    if (f.contrato >= 1)
-        a.liga(u"P_CONTRATO"_s);
-    else if (f.contrato == -1)
-        a.liga(u"SEM_CONTRATO"_s);
-    if (f.camara >= 1)
-        a.liga(u"P_CAMARA"_s);
-    else if (f.camara == -1)
-        a.liga(u"P_SEM_CAMARA"_s);
-    if (f.periodo)
-        a.liga(u"P_DATA"_s);
-    a.embalagem(f);
+    a.filtrosDaJanela(f, [](PassoJanela) { return false; });
     a.listasEEstoque(f);
     if (f.utilizaFiltroDataBase > 0)
         a.liga(u"P_DATA_BASE"_s);
-    a.almoxarifado(f);
     a.conservacao(f);
     a.disponivel(f);
     a.liga(f.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);

@@ -451,6 +451,13 @@ int relatorioSemTela(const QStringList &argumentos)
             execucao.gravaPdf(pdf);
             if (g_sinal)
                 throw Interrompido();
+            // Every text the pages had to cut short is counted: a plant's script can see it.
+            const report::RunRecord &registro = execucao.layout().runRecord();
+            if (registro.clippedCount > 0)
+                diz(QStringLiteral("%1 texts clipped (the first on page %2: \"%3\")")
+                        .arg(registro.clippedCount)
+                        .arg(registro.clipped.front().page)
+                        .arg(registro.clipped.front().text));
             if (p.isSet(u"xlsx"_s))
                 execucao.gravaPlanilha(p.value(u"xlsx"_s));
         }

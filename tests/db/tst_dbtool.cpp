@@ -16,6 +16,7 @@ private slots:
 
     void bindsEachFormAndPrintsRows();
     void datesOnTheDayDaylightSavingBegan();
+    void planShowsTheIndexAndRunsNothing();
     void failures_data();
     void failures();
 
@@ -91,6 +92,30 @@ void TestDbtoolQuery::datesOnTheDayDaylightSavingBegan()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, u"A\tB\tC\tD\tE\n15/10/2017\t15/10/2017\t04/11/2018\t15/10/2017 00:30:00\t0\n"_s);
+}
+
+// --plan: the engine's plan with the bound values; the statement itself does not run.
+void TestDbtoolQuery::planShowsTheIndexAndRunsNothing()
+{
+    Run r = run({m_plant->path(),
+                 u"SELECT IT.ID_ORDEM_VENDA FROM KELDA_PCP.ITEM_TABELA_PCP IT "
+                 "JOIN KELDA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IT.ID_ORDEM_VENDA "
+                 "WHERE IT.ID_TABELA_PCP = :T AND IT.SEQUENCIAL_PRODUTO = :P"_s,
+                 u"--param"_s, u"T=1"_s, u"--param"_s, u"P=2"_s, u"--plan"_s});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(u"SEARCH IT USING INDEX KELDA_PCP__ITEM_TABELA_PCP_TABELA (ID_TABELA_PCP=? AND "
+                            "SEQUENCIAL_PRODUTO=?)\n"_s),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"SEARCH OV USING INTEGER PRIMARY KEY"_s), qPrintable(r.out));
+
+    QCOMPARE(run({m_plant->path(), u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA) VALUES (3)"_s}).code, 0);
+    r = run({m_plant->path(), u"DELETE FROM KELDA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA > :N"_s, u"--param"_s, u"N=0"_s,
+             u"--plan"_s});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(u"SEARCH KELDA_VEN__ORDEM_VENDA USING INTEGER PRIMARY KEY"_s), qPrintable(r.out));
+    r = run({m_plant->path(), u"SELECT COUNT(*) N FROM KELDA_VEN.ORDEM_VENDA"_s});
+    QCOMPARE(r.out, u"N\n1\n"_s);
 }
 
 void TestDbtoolQuery::failures_data()

@@ -8,8 +8,19 @@
 
 #include <cmath>
 
-EstoqueFixture::EstoqueFixture(int labels)
-    : TestPlant(demo(labels))
+namespace {
+
+TestPlant::Options plantaDemo(int labels, bool nomesLongos)
+{
+    TestPlant::Options o = TestPlant::demo(labels);
+    o.longNames = nomesLongos;
+    return o;
+}
+
+} // namespace
+
+EstoqueFixture::EstoqueFixture(int labels, bool nomesLongos)
+    : TestPlant(plantaDemo(labels, nomesLongos))
     , MessageRecorder(QMessageBox::Ok, RecordErrors | AnswerEveryBox)
 {
     setCompany(1);

@@ -14,7 +14,8 @@
 class EstoqueFixture : public TestPlant, public MessageRecorder
 {
 public:
-    explicit EstoqueFixture(int labels = 200);
+    // nomesLongos: the demo plant's few long product, contract and supplier names.
+    explicit EstoqueFixture(int labels = 200, bool nomesLongos = false);
     ~EstoqueFixture();
 
     void setEmpresaAtual(int empresa) { setCompany(empresa); }

@@ -397,7 +397,10 @@ private slots:
                     cabecalhoAntes = true;
             }
             QVERIFY2(!endereco.isEmpty(), qPrintable(QString::number(i)));
-            continuadas += !cabecalhoAntes;
+            // A page that goes on with a product starts under its repeated heading.
+            QVERIFY2(cabecalhoAntes, qPrintable(QString::number(i)));
+            for (const auto &it : itens)
+                continuadas += it.kind == est03::report::ItemKind::Text && it.text == u"(continuação)";
         }
         QVERIFY(continuadas > 0);   // some pages go on with the product of the page before
     }

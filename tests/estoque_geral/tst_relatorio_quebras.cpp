@@ -577,11 +577,11 @@ private slots:
         QTest::addColumn<bool>("validade");
         QTest::addColumn<double>("diasProducao");
         QTest::addColumn<QString>("titulo");
-        QTest::newRow("4") << QList<int>{4} << false << false << 4.4126 << u"Estoque Físico por Produto e Data de Produção (Sintético)"_s;
-        QTest::newRow("8 then 4") << QList<int>{8, 4} << false << false << 4.4126 << u"Estoque Físico por Produto e Data de Produção (Sintético)"_s;
-        QTest::newRow("7 then 4") << QList<int>{7, 4} << false << false << 4.4126 << u"Estoque Físico por Produto e Data de Produção (Sintético)"_s;
-        QTest::newRow("4 then 8") << QList<int>{4, 8} << true << false << 4.9972 << u"Estoque Físico Produto, Data Produção e SIF (Sintético)"_s;
-        QTest::newRow("8 then 7") << QList<int>{8, 7} << false << true << 5.2639 << u"Estoque Físico Produto, Data Produção e Validade (Sintético)"_s;
+        QTest::newRow("4") << QList<int>{4} << false << false << 4.1287 << u"Estoque Físico por Produto e Data de Produção (Sintético)"_s;
+        QTest::newRow("8 then 4") << QList<int>{8, 4} << false << false << 4.1287 << u"Estoque Físico por Produto e Data de Produção (Sintético)"_s;
+        QTest::newRow("7 then 4") << QList<int>{7, 4} << false << false << 4.1287 << u"Estoque Físico por Produto e Data de Produção (Sintético)"_s;
+        QTest::newRow("4 then 8") << QList<int>{4, 8} << true << false << 4.7158 << u"Estoque Físico Produto, Data Produção e SIF (Sintético)"_s;
+        QTest::newRow("8 then 7") << QList<int>{8, 7} << false << true << 4.9826 << u"Estoque Físico Produto, Data Produção e Validade (Sintético)"_s;
     }
 
     // The product layout is shared by three breaks: each run places its own columns.
@@ -610,7 +610,9 @@ private slots:
             QCOMPARE(r.findElement(QString::fromUtf16(n))->visible(), sif);
         for (const char16_t *n : {u"lblDataValidade", u"dbDataValidade"})
             QCOMPARE(r.findElement(QString::fromUtf16(n))->visible(), validade);
-        QVERIFY(std::abs(r.findElement(u"dbDiasProducao"_s)->left() - diasProducao * 25.4) < 0.01);
+        // The day counts end under the right edge of their 22 mm captions.
+        QVERIFY(std::abs(r.findElement(u"lblDiasProducao"_s)->left() - diasProducao * 25.4) < 0.01);
+        QVERIFY(std::abs(r.findElement(u"dbDiasProducao"_s)->left() + 12 - (r.findElement(u"lblDiasProducao"_s)->left() + 22)) < 0.01);
         QCOMPARE(r.find<est03::report::Label>(u"lblTitulo"_s)->caption(), titulo);
     }
 };

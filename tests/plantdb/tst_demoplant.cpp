@@ -80,6 +80,7 @@ private slots:
     void dbtoolBadInput_data();
     void dbtoolBadInput();
     void dbtoolFindsDamagedPages();
+    void dbtoolNamesAndAddsMissingIndexes();
 
 private:
     Db m_db;
@@ -266,6 +267,75 @@ void tst_DemoPlant::dbtoolFindsDamagedPages()
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QCOMPARE(err.count(u'\n'), 1);
     QVERIFY2(err.contains(QStringLiteral("damaged")) || err.contains(QStringLiteral("malformed")), qPrintable(err));
+}
+
+// A file made before two indexes were listed: one missing, the stock index with an older
+// column order. check names both (status 1); add-indexes waits out a scanner's write lock for
+// the busy timeout only, then builds them with their statistics.
+void tst_DemoPlant::dbtoolNamesAndAddsMissingIndexes()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plant.db"));
+    plantdb::createDemoDatabase(file, smallPlant(5));
+    const QString stock = QStringLiteral("KELDA_PCP__LOTE_ENTRADA_ESTOQUE");
+    QStringList stockColumns;
+    {
+        Db db = openDb(file);
+        QCOMPARE(run(db.get(), QStringLiteral("DROP INDEX KELDA_PCP__ITEM_TABELA_PCP_TABELA; DROP INDEX %1; "
+                                              "CREATE INDEX %1 ON KELDA_PCP__LOTE_ENTRADA (EXPEDIDO, CANCELADO, TIPO, "
+                                              "SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, DATA_PRODUCAO)")
+                                   .arg(stock)),
+                 QString());
+    }
+    auto dbtoolRun = [&](const QStringList &args, int busyMs = 5000) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("EST03_BUSY_TIMEOUT_MS"), QString::number(busyMs));
+        p.setProcessEnvironment(env);
+        p.start(dbtool, args);
+        p.waitForFinished(60000);
+        return std::make_tuple(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                               QString::fromLocal8Bit(p.readAllStandardError()));
+    };
+
+    auto [code, out, err] = dbtoolRun({QStringLiteral("check"), file});
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains(QStringLiteral("missing index KELDA_PCP.ITEM_TABELA_PCP_TABELA on ITEM_TABELA_PCP "
+                                         "(ID_TABELA_PCP, SEQUENCIAL_PRODUTO)")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("different index KELDA_PCP.LOTE_ENTRADA_ESTOQUE")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("est03-dbtool add-indexes %1 adds them").arg(file)), qPrintable(out));
+
+    {
+        // A scanner in the middle of a write: the command gives up after the busy timeout.
+        Db scanner = openDb(file);
+        QCOMPARE(run(scanner.get(), QStringLiteral("BEGIN IMMEDIATE")), QString());
+        std::tie(code, out, err) = dbtoolRun({QStringLiteral("add-indexes"), file}, 300);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("locked")), qPrintable(err));
+        QCOMPARE(run(scanner.get(), QStringLiteral("ROLLBACK")), QString());
+    }
+    std::tie(code, out, err) = dbtoolRun({QStringLiteral("add-indexes"), file});
+    QCOMPARE(code, 0);
+    QVERIFY2(out.contains(QStringLiteral("rebuilt index KELDA_PCP.LOTE_ENTRADA_ESTOQUE"))
+                 && out.contains(QStringLiteral("added index KELDA_PCP.ITEM_TABELA_PCP_TABELA")),
+             qPrintable(out));
+    std::tie(code, out, err) = dbtoolRun({QStringLiteral("check"), file});
+    QCOMPARE(code, 0);
+    QVERIFY2(!out.contains(QStringLiteral("index")), qPrintable(out));
+    {
+        Db db = openDb(file);
+        // The planner's statistics of the rebuilt index, as the generator leaves them.
+        QVERIFY(scalar(db.get(), QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx = '%1'").arg(stock))
+                    .toInt()
+                == 1);
+        QCOMPARE(scalar(db.get(), QStringLiteral("SELECT name FROM pragma_index_info('%1') WHERE seqno = 4").arg(stock))
+                     .toString(),
+                 QStringLiteral("DATA_PRODUCAO"));
+    }
+    std::tie(code, out, err) = dbtoolRun({QStringLiteral("add-indexes"), file});
+    QCOMPARE(code, 0);
+    QVERIFY2(out.contains(QStringLiteral("every index in place")), qPrintable(out));
 }
 
 void tst_DemoPlant::dbtoolBadInput_data()

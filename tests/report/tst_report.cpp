@@ -209,6 +209,67 @@ struct Layout
     }
 };
 
+// A small page (40 mm of body) for the page-breaking rules: groups of GRP with a 6 mm
+// header, 4 mm rows, and each row's tags listed under a title and captions.
+struct BreakingLayout
+{
+    est03::db::Query main;
+    est03::db::Query tags;
+    DBPipeline mainPipe{&main, u"ppDBPipeline_Quebra"_s};
+    DBPipeline tagsPipe{&tags, u"ppDBPipeline_QuebraAna"_s};
+    Report report;
+
+    BreakingLayout()
+    {
+        main.setSqlText(u"SELECT * FROM QUEBRA_TESTE ORDER BY ORD"_s);
+        tags.setSqlText(u"SELECT NUMERO FROM QUEBRA_ETIQUETA WHERE ORD = :ORD ORDER BY NUMERO"_s);
+        report.setPipeline(&mainPipe);
+        report.setRecordPlacements(true);
+        report.pageSetup().setCustomPaper(100, 60);
+        PageSetup &ps = report.pageSetup();
+        ps.marginLeft = ps.marginRight = ps.marginTop = ps.marginBottom = 5;
+        report.pageHeader().setHeight(5);
+        label(report.pageHeader(), u"lblCab"_s, {0, 0, 90, 4}, u"Cabeçalho"_s);
+        Group &g = report.addGroup(u"Grupo"_s);
+        g.setBreakField(u"GRP"_s);
+        label(g.header(), u"lblGrupo"_s, {0, 0.5, 12, 4}, u"Grupo"_s);
+        field(g.header(), u"dbGrupo"_s, u"GRP"_s, {14, 0.5, 20, 4});
+        g.header().setHeight(6);
+        Band &d = report.detail();
+        d.setHeight(4);
+        d.setStretch(true);
+        field(d, u"dbOrd"_s, u"ORD"_s, {0, 0, 20, 4});
+        auto *list = d.add<SubReport>(u"srEtiquetas"_s);
+        list->setGeometry(0, 4, 90, 7);
+        list->setPipeline(&tagsPipe);
+        label(list->title(), u"lblEtiquetas"_s, {0, 0, 30, 3.5}, u"Etiquetas"_s);
+        list->title().setHeight(3.5);
+        label(list->columnHeader(), u"lblNumero"_s, {0, 0, 20, 3.5}, u"Número"_s);
+        list->columnHeader().setHeight(3.5);
+        field(list->detail(), u"dbNumero"_s, u"NUMERO"_s, {0, 0, 20, 3.5});
+        list->detail().setHeight(3.5);
+        d.beforePrint = [this](Band &) {
+            tags.close();
+            tags.paramByName(u"ORD"_s).setFloat(mainPipe.value(u"ORD"_s).toDouble());
+            tags.open();
+        };
+        report.pageFooter().setHeight(5);
+        auto *pages = report.pageFooter().add<SystemVariable>(u"sysPagina"_s);
+        pages->setGeometry(40, 0.5, 50, 4);
+        pages->setVariable(SystemVariableKind::PageSetDesc);
+    }
+};
+
+QString pageText(const Page &page)
+{
+    QStringList texts;
+    for (const DrawItem &it : page.items) {
+        if (it.kind == ItemKind::Text)
+            texts << it.text;
+    }
+    return texts.join(u'|');
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -238,6 +299,11 @@ private slots:
     void handlerErrorLeavesProduce();
     void emptyPipelinePrintsFrame();
     void spilledPagesReadBackTheSame();
+    void headingsKeepWithTheirRows_data();
+    void headingsKeepWithTheirRows();
+    void longMemoEndsWithWhatItLeavesOut();
+    void clippedTextsAreRecorded();
+    void previewPageEqualsPrintedPage();
 
 private:
     std::unique_ptr<TestPlant> m_fx;
@@ -425,7 +491,7 @@ void TestReport::pageBreaksAndSuppressedValues()
     QVERIFY(costelaPages >= 2);
 
     // Keep-together: the 17/03 group (four rows) does not fit under line 1 and moves whole
-    // to the next page; the line's header stays where it printed.
+    // to the next page; the line's header goes with it.
     int pageOf17 = -1;
     for (int i = 0; i < n && pageOf17 < 0; ++i) {
         if (!textItems(*m_doc->page(i), u"17/03/2023"_s).empty())
@@ -641,6 +707,147 @@ void TestReport::spilledPagesReadBackTheSame()
     QVERIFY(m_doc->spilledPages() >= 2);
     QVERIFY(m_doc->memoryBytes() <= 1500);
     QCOMPARE(allPages(*m_doc), inMemory);
+}
+
+void TestReport::headingsKeepWithTheirRows_data()
+{
+    QTest::addColumn<QList<int>>("rowsPerGroup");
+    QTest::addColumn<int>("tagsOfFirstRow");
+    QTest::addColumn<int>("repeatedHeaders");
+    QTest::addColumn<int>("repeatedListHeadings");
+
+    // Page body 40 mm: header 6, rows 4. Seven rows leave exactly room for the next
+    // group's header but not for its first row.
+    QTest::newRow("header at the foot of a page") << QList<int>{7, 2} << 0 << 0 << 0;
+    QTest::newRow("group goes on to the next page") << QList<int>{12} << 0 << 1 << 0;
+    QTest::newRow("tag list goes on to the next page") << QList<int>{1} << 12 << 1 << 1;
+    QTest::newRow("tag list over four pages") << QList<int>{2} << 25 << 3 << 3;
+}
+
+// No page ends with a heading; a page that goes on with a group or a tag list starts
+// under their headings again, marked "(continuação)".
+void TestReport::headingsKeepWithTheirRows()
+{
+    QFETCH(QList<int>, rowsPerGroup);
+    QFETCH(int, tagsOfFirstRow);
+    QFETCH(int, repeatedHeaders);
+    QFETCH(int, repeatedListHeadings);
+    m_fx->run(u"CREATE TABLE QUEBRA_TESTE (ORD INTEGER, GRP TEXT); CREATE TABLE QUEBRA_ETIQUETA (ORD INTEGER, NUMERO INTEGER);"_s);
+    int ord = 0;
+    for (int g = 0; g < rowsPerGroup.size(); ++g) {
+        for (int r = 0; r < rowsPerGroup[g]; ++r)
+            m_fx->exec(u"INSERT INTO QUEBRA_TESTE VALUES (:1, :2)"_s, {++ord, u"G%1"_s.arg(g + 1)});
+    }
+    for (int t = 0; t < tagsOfFirstRow; ++t)
+        m_fx->exec(u"INSERT INTO QUEBRA_ETIQUETA VALUES (1, :1)"_s, {1000 + t});
+
+    BreakingLayout l;
+    m_doc = l.report.produce();
+    const RunRecord &record = l.report.runRecord();
+    QVERIFY(m_doc->pageCount() > 1);
+    int headers = 0, lists = 0, details = 0;
+    for (int page = 1; page <= m_doc->pageCount(); ++page) {
+        std::vector<PlacedBand> body;
+        for (const PlacedBand &b : record.placed) {
+            if (b.page == page && b.kind != BandKind::PageHeader && b.kind != BandKind::PageFooter)
+                body.push_back(b);
+        }
+        QVERIFY2(!body.empty(), qPrintable(u"page %1 is empty"_s.arg(page)));
+        QVERIFY2(body.back().kind != BandKind::GroupHeader && body.back().kind != BandKind::Title,
+                 qPrintable(u"page %1 ends with a heading"_s.arg(page)));
+        QVERIFY2(body.front().kind == BandKind::GroupHeader, qPrintable(u"page %1 starts under no heading"_s.arg(page)));
+        for (const PlacedBand &b : body) {
+            QVERIFY(b.bottom <= 55 + 1e-6);   // above the page footer
+            headers += b.repeat && b.kind == BandKind::GroupHeader;
+            lists += b.repeat && b.kind == BandKind::Title;
+            details += b.kind == BandKind::Detail && !b.continued;
+        }
+        const QString text = pageText(*m_doc->page(page - 1));
+        const int marks = int(text.count(u"(continuação)"_s));
+        QCOMPARE(marks, int(std::count_if(body.begin(), body.end(), [](const PlacedBand &b) { return b.repeat; })));
+        QVERIFY2(text.contains(u"Página %1 de %2"_s.arg(page).arg(m_doc->pageCount())), qPrintable(text));
+    }
+    QCOMPARE(headers, repeatedHeaders);
+    QCOMPARE(lists, repeatedListHeadings);
+    QCOMPARE(details, ord);
+    // Every tag printed once.
+    int tagLines = 0;
+    for (int i = 0; i < m_doc->pageCount(); ++i)
+        for (const DrawItem &it : m_doc->page(i)->items)
+            tagLines += it.kind == ItemKind::Text && it.text.startsWith(u"10"_s) && it.text.size() == 4;
+    QCOMPARE(tagLines, tagsOfFirstRow);
+}
+
+// A list memo bounded in height keeps the whole codes that fit and says how many it left out.
+void TestReport::longMemoEndsWithWhatItLeavesOut()
+{
+    Report report;
+    report.pageSetup().setCustomPaper(100, 100);
+    auto *memo = report.pageHeader().add<Memo>(u"mmSIF"_s);
+    memo->setGeometry(0, 0, 60, 3.5);
+    memo->setMaxHeight(12);
+    QStringList codes;
+    for (int i = 1; i <= 1000; ++i)
+        codes << QString::number(100000 + i);
+    memo->setText(codes.join(u", "_s));
+    report.pageHeader().setHeight(3.5);
+    report.pageHeader().setStretch(true);
+    m_doc = report.produce();
+    const Page &page = *m_doc->page(0);
+    QStringList lines;
+    double bottom = 0;
+    for (const DrawItem &it : page.items) {
+        if (it.kind == ItemKind::Text) {
+            lines << it.text;
+            bottom = std::max(bottom, it.rect.bottom());
+        }
+    }
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(bottom <= report.pageSetup().marginTop + 12 + 1e-6, qPrintable(QString::number(bottom)));
+    const QString all = lines.join(u' ');
+    const QRegularExpression tail(u", … e mais (\\d+)$"_s);
+    const auto m = tail.match(all);
+    QVERIFY2(m.hasMatch(), qPrintable(all));
+    const int shown = int(all.count(u", "_s));   // each shown code is followed by ", "
+    QCOMPARE(shown + m.captured(1).toInt(), 1000);
+    QVERIFY(all.startsWith(u"100001, 100002"_s));
+}
+
+void TestReport::clippedTextsAreRecorded()
+{
+    Report report;
+    report.pageSetup().setCustomPaper(100, 100);
+    label(report.pageHeader(), u"lblCurto"_s, {0, 0, 8, 4}, u"Picanha Bovina Resfriada"_s);
+    label(report.pageHeader(), u"lblCabe"_s, {10, 0, 40, 4}, u"Picanha"_s);
+    auto *wrapped = label(report.pageHeader(), u"lblQuebra"_s, {50, 0, 8, 4}, u"Picanha Bovina Resfriada"_s);
+    wrapped->setWordWrap(true);
+    report.pageHeader().setHeight(4);
+    report.pageHeader().setStretch(true);
+    m_doc = report.produce();
+    const RunRecord &record = report.runRecord();
+    QCOMPARE(record.clippedCount, 1);
+    QCOMPARE(record.clipped.front().text, u"Picanha Bovina Resfriada"_s);
+    QCOMPARE(record.clipped.front().page, 1);
+    QVERIFY(record.clipped.front().textWidth > record.clipped.front().frameWidth);
+    // A second run counts afresh.
+    m_doc = report.produce();
+    QCOMPARE(report.runRecord().clippedCount, 1);
+}
+
+// The preview makes its pages in slices as the viewer asks for them; they are the
+// pages the printer and the PDF file get.
+void TestReport::previewPageEqualsPrintedPage()
+{
+    m_layout->report.setDeviceType(DeviceType::Screen);
+    Viewer viewer;
+    viewer.setReport(&m_layout->report);
+    viewer.produce();
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.document() && viewer.document()->ended(), 20000);
+    const std::shared_ptr<Document> preview = viewer.document();
+    m_doc = m_layout->report.produce();
+    QCOMPARE(preview->pageCount(), m_doc->pageCount());
+    for (int i = 0; i < m_doc->pageCount(); ++i)
+        QCOMPARE(Document::dump(*preview->page(i)), Document::dump(*m_doc->page(i)));
 }
 
 QTEST_MAIN(TestReport)

@@ -77,6 +77,7 @@ TestPlant::TestPlant(const Options &options)
         plantdb::DemoOptions demo;
         demo.labels = options.demoLabels;
         demo.today = demoDay();
+        demo.longNames = options.longNames;
         plantdb::generateDemoPlant(m_db, demo);
         sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     } else {

@@ -28,6 +28,7 @@ public:
         bool schema = true;     // the plant's tables (a demo plant always has them)
         bool routines = true;   // without them the file is a bare SQLite database
         int demoLabels = -1;    // a demo plant of that many labels; -1: no rows
+        bool longNames = false; // the demo plant's few long names (DemoOptions::longNames)
         // The name the connection is adopted under; empty: not adopted.
         QString connection = QStringLiteral("Data_Base");
         QString fileName = QStringLiteral("plant.db");

@@ -6,7 +6,10 @@
 -- A section runs from its "-- @@ name" line to the next one. Marker pieces stay on one
 -- line each, as the marker switch expects. A period holds its whole first and last day
 -- (labels carry a time of day). The details take their production-date piece from
--- peca_data_detalhe: the period, as the row's main query has it.
+-- peca_data_detalhe: the period, as the row's main query has it. A detail keyed on the
+-- row's production day takes it as a range (>= the day, < the day + 1), never TRUNC of the
+-- column: the stock index then seeks by product and day instead of reading every label of
+-- the product (or of the plant) once per printed row.
 
 -- @@ sintetico
 SELECT {{colunas_quebra}}

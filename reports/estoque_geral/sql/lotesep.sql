@@ -1,6 +1,8 @@
 -- Stock by separation lot: only boxes made from a pre-label of a separation lot count.
 -- One row per lot label, product and production day (with SIF and validity when the run
--- asks for them). The details are narrowed by the row's lot label and production day.
+-- asks for them). The details are narrowed by the row's lot label and production day; the
+-- day as a range, so that it seeks in the stock index by product and day instead of
+-- reading every label of the product (or of the plant) for each row.
 
 -- @@ sintetico
 SELECT TMP.ETIQUETA_LOTE, TMP.SEQUENCIAL_PRODUTO, TO_NUMBER(TMP.CODIGO_PRODUTO) CODIGO_PRODUTO, TMP.DESCRICAO_PRODUTO,
@@ -34,5 +36,5 @@ KELDA_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(S.DATA_LOTE , V.CODIGO_PRODUTO , S.SE
 
 -- @@ pecas_chave
            /*P_ETIQUETA_LOTE(I)*/ AND {{etiqueta_lote}} = :P_ETIQUETA_LOTE /*P_ETIQUETA_LOTE(F)*/
-           /*P_DATA_PRODUCAO(I)*/ AND TRUNC(V.DATA_PRODUCAO) = :P_DATA_PRODUCAO /*P_DATA_PRODUCAO(F)*/
+           /*P_DATA_PRODUCAO(I)*/ AND V.DATA_PRODUCAO >= :P_DATA_PRODUCAO AND V.DATA_PRODUCAO < :P_DATA_PRODUCAO + 1 /*P_DATA_PRODUCAO(F)*/
 
