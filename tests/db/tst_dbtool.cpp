@@ -109,7 +109,9 @@ void TestDbtoolQuery::planShowsTheIndexAndRunsNothing()
              qPrintable(r.out));
     QVERIFY2(r.out.contains(u"SEARCH OV USING INTEGER PRIMARY KEY"_s), qPrintable(r.out));
 
-    QCOMPARE(run({m_plant->path(), u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA) VALUES (3)"_s}).code, 0);
+    QCOMPARE(run({m_plant->path(), u"INSERT INTO KELDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA) VALUES (3)"_s,
+                  u"--write"_s}).code,
+             0);
     r = run({m_plant->path(), u"DELETE FROM KELDA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA > :N"_s, u"--param"_s, u"N=0"_s,
              u"--plan"_s});
     QCOMPARE(r.code, 0);
