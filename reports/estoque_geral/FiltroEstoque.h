@@ -17,6 +17,7 @@ struct CodigoDescricao
     QString codigo;
     QString descricao;
     QString texto() const { return codigo + QStringLiteral(" - ") + descricao; }
+    bool operator==(const CodigoDescricao &) const = default;
 };
 
 // The window's filter state, taken once by the run after its checks and preparation.
@@ -86,6 +87,8 @@ struct FiltroEstoque
     double endereco = 0;               // the code typed in Edt_Endereco
     double idEnderecoAlmoxarifado = 0; // the address's id, resolved by the window
     QString usuarioBanco;              // the database user, for the layouts that print it as a label
+
+    bool operator==(const FiltroEstoque &) const = default;
 
     // The fixed rules' parameters (age, classes, SIF, as-of date, blocked), bound alike on a
     // break's main query and on its tag lists.

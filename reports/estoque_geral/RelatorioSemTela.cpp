@@ -5,28 +5,26 @@
 #include "reports/estoque_geral/OpcoesRelatorio.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
-#include "reports/estoque_geral/U_REstoqueGeral.h"
+#include "reports/estoque_geral/ValidacaoFiltro.h"
 
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "ui/common/ArquivoSeguro.h"
-#include "ui/common/DateField.h"
 #include "ui/common/EventGuard.h"
 #include "ui/common/MessageBox.h"
-#include "ui/common/RadioGroup.h"
+#include "dbutil/U_KELDA.h"
+#include "platform/datetime/DateFormat.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,11 +83,6 @@ struct RetornoSemTela : RetornoExecucao
     void principalAberta(db::Query &q) override { aberta(q); }
 };
 
-struct OpcaoInvalida
-{
-    QString mensagem;
-};
-
 [[noreturn]] void invalida(const QString &mensagem) { throw OpcaoInvalida{mensagem}; }
 
 QDate data(const QString &texto, const QString &opcao)
@@ -117,18 +110,6 @@ QStringList itens(const QString &texto)
             l << item.trimmed();
     return l;
 }
-
-QString lista(const QString &texto) { return itens(texto).join(u'\n'); }
-
-// While set, the window's message boxes are kept here instead of said: a code field's
-// exit handler that warns has refused the option's value.
-QStringList *g_avisosRetidos = nullptr;
-
-struct RetemAvisos
-{
-    explicit RetemAvisos(QStringList &avisos) { g_avisosRetidos = &avisos; }
-    ~RetemAvisos() { g_avisosRetidos = nullptr; }
-};
 
 // A text whole on one line of its column: tab, CR, LF, backslash and NUL as \t, \r, \n,
 // \\ and \0, which a script undoes in one pass.
@@ -169,6 +150,8 @@ QString textoTsv(const db::Field &campo)
     }
 }
 
+} // namespace
+
 void gravaLinhas(db::Query &q, const QString &caminho)
 {
     ui::gravaArquivo(caminho, [&q](const QString &parcial) {
@@ -196,6 +179,8 @@ void gravaLinhas(db::Query &q, const QString &caminho)
     });
 }
 
+namespace {
+
 void imprimeSql(db::Query &q)
 {
     QString texto = q.sqlText() + u"\n"_s;
@@ -218,98 +203,119 @@ void imprimeSql(db::Query &q)
     std::fflush(stdout);
 }
 
-// Fills the window from the options, as a user would type them.
-void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
+// The host's own options pass through.
+void preparaOpcoes(QCommandLineParser &p)
+{
+    p.addOptions(opcoesRelatorio());
+    for (const char *host : {"db", "company", "language"})
+        p.addOption(QCommandLineOption(QString::fromLatin1(host), QString(), u"V"_s));
+}
+
+// The state of the options: the window's defaults where an option is not given, each code
+// with the caption the window shows for it (a code the plant does not know is a bad
+// option), then the window's checks. No click rule of the window runs: the options say
+// exactly what is filtered.
+FiltroEstoque filtroDasOpcoes(const QCommandLineParser &p)
 {
     auto valor = [&p](const char *nome) { return p.value(QString::fromLatin1(nome)); };
     auto tem = [&p](const char *nome) { return p.isSet(QString::fromLatin1(nome)); };
-    // A code the window does not know (its exit handler warns, or finds no description)
-    // is a bad option for a script: nothing is run.
-    auto campo = [&](const char *opcao, QLineEdit *e, void (TF_REstoqueGeral::*saida)(), const QLabel *descricao) {
-        const QString texto = valor(opcao).trimmed();
-        e->setText(texto);
-        QStringList avisos;
-        {
-            const RetemAvisos retem(avisos);
-            (w.*saida)();
-        }
-        if (!avisos.isEmpty() || descricao->text().trimmed().isEmpty())
-            invalida(QStringLiteral("--%1 %2: %3")
-                         .arg(QString::fromLatin1(opcao), texto,
-                              avisos.isEmpty() ? u"unknown code"_s : avisos.first()));
+    auto desconhecido = [&](const char *opcao, const QString &texto) {
+        invalida(QStringLiteral("--%1 %2: unknown code").arg(QString::fromLatin1(opcao), texto));
     };
+    // A code option as its field holds it once left (blank is 0), with its caption.
+    auto codigo = [&](const char *opcao, CodigoDescricao &campo,
+                      const std::function<std::optional<QString>(const QString &)> &legenda) {
+        if (!tem(opcao))
+            return;
+        const QString texto = valor(opcao).trimmed();
+        campo.codigo = texto.isEmpty() ? u"0"_s : texto;
+        const std::optional<QString> l = legenda(campo.codigo);
+        if (!l || l->trimmed().isEmpty())
+            desconhecido(opcao, texto);
+        campo.descricao = *l;
+    };
+    auto texto = [](const QDate &d) { return datetime::formatDate(d); };
 
+    FiltroEstoque f;
     if (tem("break")) {
         bool ok = false;
-        const int q = valor("break").toInt(&ok);
-        if (!ok || q < 0 || q > 16)
+        f.quebra = valor("break").toInt(&ok);
+        if (!ok || !achaQuebra(f.quebra))
             invalida(QStringLiteral("--break must be 0 to 16, not '%1'").arg(valor("break")));
-        w.cmbQuebra->setCurrentIndex(q);
     }
+    const Quebra &quebra = *achaQuebra(f.quebra);
     const QString forma = tem("form") ? valor("form") : u"synthetic"_s;
     if (forma != u"analytic" && forma != u"synthetic")
         invalida(QStringLiteral("--form must be analytic or synthetic, not '%1'").arg(forma));
-    w.rgTipoRelatorio->setItemIndex(forma == u"analytic" ? 0 : 1);
+    f.analitico = forma == u"analytic";
     if (tem("group-addressed")) {
-        if (!w.chkAgruparEnderecadas->isEnabled())
+        if (!f.analitico || quebra.filtraEndereco)
             invalida(u"--group-addressed needs --form analytic on a break with addressed lists"_s);
-        w.chkAgruparEnderecadas->setChecked(true);
+        f.agruparEnderecadas = true;
     }
     const QString ordem = tem("order") ? valor("order") : u"code"_s;
     if (ordem != u"code" && ordem != u"alpha")
         invalida(QStringLiteral("--order must be code or alpha, not '%1'").arg(ordem));
-    w.rgOrdenacao->setItemIndex(ordem == u"alpha" ? 1 : 0);
+    f.ordemAlfabetica = ordem == u"alpha";
 
-    if (tem("warehouse"))
-        campo("warehouse", w.Edt_Almoxarifado, &TF_REstoqueGeral::Edt_AlmoxarifadoExit, w.lbl_AlmoxarifadoDescricao);
-    if (tem("line"))
-        campo("line", w.edLinha, &TF_REstoqueGeral::edLinhaExit, w.lblLinha);
-    if (tem("chamber"))
-        campo("chamber", w.edCamara, &TF_REstoqueGeral::edCamaraExit, w.lblCamara);
-    if (tem("contract"))
-        campo("contract", w.edContrato, &TF_REstoqueGeral::edContratoExit, w.lblContrato);
-    if (tem("conservation"))
-        campo("conservation", w.edtConservacao, &TF_REstoqueGeral::edtConservacaoExit, w.txtConservacao);
-    if (tem("product"))
-        campo("product", w.EdtProduto, &TF_REstoqueGeral::EdtProdutoExit, w.Label8);
+    f.textoEmpresa = {u"0"_s, legendaTodas()};
+    const QString padrao = almoxarifadoPadrao(u"0"_s);
+    f.textoAlmoxarifado = almoxarifado(0, padrao).value_or(CodigoDescricao{padrao, QString()});
+    if (tem("warehouse")) {
+        const QString t = valor("warehouse").trimmed();
+        const std::optional<CodigoDescricao> a = almoxarifado(0, t.isEmpty() ? u"0"_s : t);
+        if (!a)
+            desconhecido("warehouse", t);
+        f.textoAlmoxarifado = *a;
+    }
+    f.textoLinha = {u"0"_s, legendaTodas()};
+    f.textoCamara = {u"0"_s, legendaTodas()};
+    f.textoContrato = {u"0"_s, legendaTodos()};
+    f.textoConservacao = {u"0"_s, legendaTodos()};
+    f.textoProduto = {u"0"_s, legendaTodos()};
+    codigo("line", f.textoLinha, legendaLinha);
+    codigo("chamber", f.textoCamara, legendaCamara);
+    codigo("contract", f.textoContrato, legendaContrato);
+    codigo("conservation", f.textoConservacao, legendaConservacao);
+    codigo("product", f.textoProduto, [&f](const QString &c) {
+        return legendaProduto(c, f.textoLinha.codigo, f.textoConservacao.codigo);
+    });
     if (tem("mix")) {
-        w.ckbMixProduto->setChecked(true);
-        campo("mix", w.edtMixProduto, &TF_REstoqueGeral::edtMixProdutoExit, w.txtMixProduto);
+        f.mix = true;
+        f.textoMix.codigo = valor("mix").trimmed();
+        const std::optional<QString> l = legendaMix(f.textoMix.codigo);
+        if (!l || l->trimmed().isEmpty())
+            desconhecido("mix", f.textoMix.codigo);
+        f.textoMix.descricao = *l;
     }
-    if (tem("sif"))
-        w.MemoSIF->setPlainText(lista(valor("sif")));
-    if (tem("species"))
-        w.edtEspecieMovimento->setPlainText(lista(valor("species")));
-    if (tem("lots"))
-        w.memoLoteAbate->setPlainText(lista(valor("lots")));
-    // The Data Base box unticks Tendal when clicked, as the window shows it; explicit
-    // --kinds come after it and win.
+    f.sifs = itens(valor("sif"));
+    f.especies = itens(valor("species"));
+    f.lotes = itens(valor("lots"));
+
     if (tem("as-of")) {
-        w.ckbDataBase->setChecked(true);
-        w.edtDataBase->setDate(data(valor("as-of"), u"as-of"_s));
+        f.dataBase = true;
+        f.valorDataBase = data(valor("as-of"), u"as-of"_s);
+        f.textoDataBase = texto(f.valorDataBase);
     }
+    // Without --kinds, the kinds the window shows: all four, Tendal off once its Data Base
+    // box is ticked. Explicit --kinds are the kinds run.
+    f.tendal = !f.dataBase;
+    f.desossa = f.miudos = f.subProduto = true;
     if (tem("kinds")) {
         const QStringList tipos = itens(valor("kinds"));
-        const std::pair<const char16_t *, QCheckBox *> caixas[] = {
-            {u"tendal", w.chkTendal}, {u"desossa", w.chkDesossa}, {u"miudos", w.chkMiudos},
-            {u"subproduto", w.chkSubProduto}};
-        for (const QString &t : tipos) {
-            bool conhecido = false;
-            for (const auto &[nome, caixa] : caixas)
-                conhecido = conhecido || t == QString::fromUtf16(nome);
-            if (!conhecido)
+        const QStringList conhecidos{u"tendal"_s, u"desossa"_s, u"miudos"_s, u"subproduto"_s};
+        for (const QString &t : tipos)
+            if (!conhecidos.contains(t))
                 invalida(QStringLiteral("--kinds: unknown kind '%1' (tendal, desossa, miudos, subproduto)").arg(t));
-        }
         if (tipos.isEmpty())
             invalida(u"--kinds needs at least one kind"_s);
-        // Checked first, then the others unchecked: the window never lets all four go.
-        for (const auto &[nome, caixa] : caixas)
-            if (tipos.contains(QString::fromUtf16(nome)))
-                caixa->setChecked(true);
-        for (const auto &[nome, caixa] : caixas)
-            if (!tipos.contains(QString::fromUtf16(nome)))
-                caixa->setChecked(false);
+        f.tendal = tipos.contains(conhecidos[0]);
+        f.desossa = tipos.contains(conhecidos[1]);
+        f.miudos = tipos.contains(conhecidos[2]);
+        f.subProduto = tipos.contains(conhecidos[3]);
     }
+    f.textoDiasIni = u"0"_s;
+    f.textoDiasFim = u"9999"_s;
     if (tem("days")) {
         const QStringList partes = valor("days").split(u':');
         bool ok1 = false, ok2 = false;
@@ -319,41 +325,55 @@ void preencheJanela(TF_REstoqueGeral &w, const QCommandLineParser &p)
         }
         if (!ok1 || !ok2)
             invalida(QStringLiteral("--days must be FROM:TO in whole days, not '%1'").arg(valor("days")));
-        w.EdtDiasEstoqueIni->setText(partes[0].trimmed());
-        w.EdtDiasEstoqueFim->setText(partes[1].trimmed());
+        f.textoDiasIni = partes[0].trimmed();
+        f.textoDiasFim = partes[1].trimmed();
     }
     if (tem("production")) {
-        const auto [ini, fim] = periodo(valor("production"), u"production"_s);
-        w.Chk_Periodo->setChecked(true);
-        w.DT_Inicial->setDate(ini);
-        w.DT_Final->setDate(fim);
+        std::tie(f.dataInicial, f.dataFinal) = periodo(valor("production"), u"production"_s);
+        f.periodo = true;
+        f.textoDataInicial = texto(f.dataInicial);
+        f.textoDataFinal = texto(f.dataFinal);
     }
     if (tem("packing")) {
-        const auto [ini, fim] = periodo(valor("packing"), u"packing"_s);
-        w.chk_dataEmbalagem->setChecked(true);
-        w.DT_EmbalagemInicio->setDate(ini);
-        w.DT_EmbalagemFim->setDate(fim);
+        std::tie(f.embalagemInicio, f.embalagemFim) = periodo(valor("packing"), u"packing"_s);
+        f.embalagem = true;
+        f.textoEmbalagemInicio = texto(f.embalagemInicio);
+        f.textoEmbalagemFim = texto(f.embalagemFim);
     }
-    if (tem("available-only"))
-        w.chkListarSomenteCaixasDisponivel->setChecked(true);
+    f.somenteDisponivel = tem("available-only");
     if (tem("blocked")) {
         const QString b = valor("blocked");
-        const int i = b == u"list" ? 0 : b == u"exclude" ? 1 : b == u"only" ? 2 : -1;
-        if (i < 0)
+        f.producaoBloqueada = b == u"list" ? 0 : b == u"exclude" ? 1 : b == u"only" ? 2 : -1;
+        if (f.producaoBloqueada < 0)
             invalida(QStringLiteral("--blocked must be list, exclude or only, not '%1'").arg(b));
-        w.grpbxProducaoBloqueada->setItemIndex(i);
     }
+
+    // The chamber's address filter of the break that has one: every address.
+    f.estruturaEndereco =
+        quebra.filtraEndereco && camaraTemEstruturaEndereco(double(inteiroOuZero(f.textoCamara.codigo)));
+    f.textoEndereco = {u"0"_s, legendaTodos()};
+    f.usuarioBanco = UsuarioBanco();
+
+    if (const std::optional<Recusa> r = validaFiltro(f, &quebra))
+        invalida(r->mensagem);
+    return f;
 }
 
 } // namespace
 
+FiltroEstoque filtroDasOpcoes(const QStringList &argumentos)
+{
+    QCommandLineParser p;
+    preparaOpcoes(p);
+    if (!p.parse(argumentos))
+        throw OpcaoInvalida{p.errorText()};
+    return filtroDasOpcoes(p);
+}
+
 int relatorioSemTela(const QStringList &argumentos)
 {
     QCommandLineParser p;
-    p.addOptions(opcoesRelatorio());
-    // The host's own options pass through.
-    for (const char *host : {"db", "company", "language"})
-        p.addOption(QCommandLineOption(QString::fromLatin1(host), QString(), u"V"_s));
+    preparaOpcoes(p);
     if (!p.parse(argumentos)) {
         diz(p.errorText());
         return SaidaRecusado;
@@ -385,10 +405,6 @@ int relatorioSemTela(const QStringList &argumentos)
     // Message boxes become lines on standard error; errors are remembered for the status.
     bool houveErro = false;
     ui::setMessageResponder([](const ui::MessageRequest &r) {
-        if (g_avisosRetidos) {
-            *g_avisosRetidos << r.text;
-            return QMessageBox::Ok;
-        }
         diz(r.text);
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::No : QMessageBox::Ok;
     });
@@ -409,11 +425,8 @@ int relatorioSemTela(const QStringList &argumentos)
 
     int status = SaidaGravado;
     const Sinais sinais;
-    auto janela = std::make_unique<TF_REstoqueGeral>(nullptr, &F_REstoqueGeral);
-    janela->setAttribute(Qt::WA_DontShowOnScreen, true);
-    janela->show();
     try {
-        preencheJanela(*janela, p);
+        const FiltroEstoque filtro = filtroDasOpcoes(p);
         if (houveErro)
             return SaidaRecusado;
         QElapsedTimer relogio;
@@ -440,13 +453,11 @@ int relatorioSemTela(const QStringList &argumentos)
             if (!linhasTsv.isEmpty())
                 gravaLinhas(q, linhasTsv);
         };
-        const Quebra *quebra = janela->validaExecucao();
-        if (!quebra)
-            invalida(QStringLiteral("--break must be 0 to 16"));
+        RelatorioEstoque relatorio;
         {
             // One run: the PDF, the rows and the workbook are made from one state of the
             // plant, from the run's preparation on, whatever the scanners write meanwhile.
-            ExecucaoEstoque execucao(janela->relatorio(), *quebra, janela->capturaFiltro(), retorno);
+            ExecucaoEstoque execucao(relatorio, quebra(filtro.quebra), filtro, retorno);
             execucao.prepara();
             execucao.gravaPdf(pdf);
             if (g_sinal)
@@ -482,7 +493,6 @@ int relatorioSemTela(const QStringList &argumentos)
         diz(ui::exceptionMessage(std::current_exception()));
         status = SaidaErro;
     }
-    janela->close();
     return status;
 }
 

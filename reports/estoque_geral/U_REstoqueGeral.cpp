@@ -4,6 +4,7 @@
 #include "reports/estoque_geral/LayoutEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
+#include "reports/estoque_geral/ValidacaoFiltro.h"
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
@@ -44,8 +45,8 @@ constexpr int kLargura = 614;
 constexpr int kAlturaLinha = 26;
 constexpr int kColunaCampo = 124;
 
-QString todas() { return QStringLiteral("<Todas>"); }
-QString todos() { return QStringLiteral("<Todos>"); }
+QString todas() { return est03::estoque::legendaTodas(); }
+QString todos() { return est03::estoque::legendaTodos(); }
 
 QFrame *painel(QWidget *parent, const QString &name, int altura)
 {
@@ -667,18 +668,7 @@ void TF_REstoqueGeral::ConfiguraEnderecoCamara(bool mostrar)
 
 bool TF_REstoqueGeral::CamaraTemEstruturaEndereco(double codigoCamara)
 {
-    est03::db::Query q;
-    q.setSql({QStringLiteral("SELECT COUNT(*) QUANTIDADE"),
-              QStringLiteral("  FROM KELDA_MAT.CAMARA"),
-              QStringLiteral(" WHERE CODIGO_CAMARA = :CODIGO_CAMARA"),
-              QStringLiteral("   AND ((POSICAO_CAMARA IS NOT NULL AND TAMANHO_CAMARA IS NOT NULL)"),
-              QStringLiteral("     OR (POSICAO_RUA IS NOT NULL AND TAMANHO_RUA IS NOT NULL)"),
-              QStringLiteral("     OR (POSICAO_COLUNA IS NOT NULL AND TAMANHO_COLUNA IS NOT NULL)"),
-              QStringLiteral("     OR (POSICAO_NIVEL IS NOT NULL AND TAMANHO_NIVEL IS NOT NULL)"),
-              QStringLiteral("     OR (POSICAO_APTO IS NOT NULL AND TAMANHO_APTO IS NOT NULL))")});
-    q.paramByName(QStringLiteral("CODIGO_CAMARA")).setFloat(codigoCamara);
-    q.open();
-    return !q.eof() && q.field(0).asFloat() > 0;
+    return est03::estoque::camaraTemEstruturaEndereco(codigoCamara);
 }
 
 void TF_REstoqueGeral::Edt_EnderecoExit()
@@ -718,14 +708,9 @@ void TF_REstoqueGeral::edt_empresaExit()
 {
     if (edt_empresa->text().isEmpty())
         edt_empresa->setText(QStringLiteral("0"));
-    const qint64 empresa = inteiroDoCampo(edt_empresa->text(), QStringLiteral("Empresa"));
-    if (edt_empresa->text() == u"0")
-        Label4->setText(todas());
-    else
-        Label4->setText(BuscaCampo(QStringLiteral("KELDA_FIS.Empresa"), QStringLiteral("Razao_Social"),
-                                   QStringLiteral("Codigo_empresa"), QString(), empresa)
-                            .toString());
-    ConfiguraLoteAbate(edt_empresa->text() == u"0" ? EmpresaAtual().toDouble() : double(empresa));
+    Label4->setText(est03::estoque::legendaEmpresa(edt_empresa->text()).value_or(QString()));
+    ConfiguraLoteAbate(edt_empresa->text() == u"0" ? EmpresaAtual().toDouble()
+                                                   : double(inteiroDoCampo(edt_empresa->text(), QStringLiteral("Empresa"))));
     CarregaAlmoxarifadoPadrao(edt_empresa->text());
 }
 
@@ -751,33 +736,19 @@ void TF_REstoqueGeral::ValidaAlmoxarifado(int codigoEmpresa, const QString &codi
         return;
     }
 
-    // The active flag reads 1 for active rows, whatever way the plant stores it.
-    const QStringList lista{
-        QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Descrição\","),
-        QStringLiteral("       DECODE(ATIVO, 'S', 1, 'N', 0, ATIVO) ATIVO"),
-        QStringLiteral("  FROM KELDA_MAT.ALMOXARIFADO"),
-        QStringLiteral(" WHERE (:CODIGO_EMPRESA = 0 OR CODIGO_EMPRESA = :CODIGO_EMPRESA)"),
-        QStringLiteral(" ORDER BY CODIGO_ALMOXARIFADO")};
     const est03::lookup::BoundValues valores{{QStringLiteral("CODIGO_EMPRESA"), double(codigoEmpresa)}};
 
     if (abrirPesquisa) {
-        F_PesquisaGlobal5Report->parametrosPesquisa.Sql = lista.join(u'\n');
+        F_PesquisaGlobal5Report->parametrosPesquisa.Sql = est03::estoque::sqlAlmoxarifados().join(u'\n');
         F_PesquisaGlobal5Report->parametrosPesquisa.boundValues = valores;
         const std::optional<QStringList> escolha = F_PesquisaGlobal5Report->Open();
         codigo = escolha && !escolha->isEmpty() ? escolha->first().trimmed() : QStringLiteral("0");
     }
 
     if (codigo != u"0") {
-        inteiroDoCampo(codigo, QStringLiteral("Almoxarifado"));
-        est03::db::Query q;
-        q.setSql(QStringList{QStringLiteral("SELECT * FROM (")} + lista
-                 + QStringList{QStringLiteral(") WHERE \"Código\" = :CODIGO")});
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(double(codigoEmpresa));
-        q.paramByName(QStringLiteral("CODIGO")).setText(codigo);
-        q.open();
-        if (!q.eof()) {
-            lbl_AlmoxarifadoDescricao->setText(q.fieldByName(QStringLiteral("Descrição")).asString());
-            Edt_Almoxarifado->setText(q.fieldByName(QStringLiteral("Código")).asString());
+        if (const auto achado = est03::estoque::almoxarifado(codigoEmpresa, codigo)) {
+            lbl_AlmoxarifadoDescricao->setText(achado->descricao);
+            Edt_Almoxarifado->setText(achado->codigo);
         } else {
             est03::ui::showMessage({est03::ui::MessageIcon::Warning, QStringLiteral("..:: Atenção ::.."),
                                     QStringLiteral("Almoxarifado não localizado!"), QMessageBox::Ok,
@@ -794,17 +765,7 @@ void TF_REstoqueGeral::ValidaAlmoxarifado(int codigoEmpresa, const QString &codi
 
 void TF_REstoqueGeral::CarregaAlmoxarifadoPadrao(const QString &codigoEmpresa)
 {
-    const double empresa = codigoEmpresa != u"0" ? double(inteiroDoCampo(codigoEmpresa, QStringLiteral("Empresa")))
-                                                  : EmpresaAtual().toDouble();
-    {
-        est03::db::Query q;
-        q.setSql({QStringLiteral("SELECT ALMOXARIFADO_PADRAO"),
-                  QStringLiteral("  FROM KELDA_VEN.PARAMETROS"),
-                  QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(empresa);
-        q.open();
-        Edt_Almoxarifado->setText(q.eof() ? QStringLiteral("0") : QString::number(q.field(0).asInteger()));
-    }
+    Edt_Almoxarifado->setText(est03::estoque::almoxarifadoPadrao(codigoEmpresa));
     ValidaAlmoxarifado(int(inteiroDoCampo(codigoEmpresa, QStringLiteral("Empresa"))), Edt_Almoxarifado->text(),
                        false);
 }
@@ -831,28 +792,14 @@ void TF_REstoqueGeral::edLinhaExit()
 {
     if (edLinha->text().isEmpty())
         edLinha->setText(QStringLiteral("0"));
-    const qint64 linha = inteiroDoCampo(edLinha->text(), QStringLiteral("Linha de Produto"));
-    if (edLinha->text() == u"0")
-        lblLinha->setText(todas());
-    else
-        lblLinha->setText(BuscaCampo(QStringLiteral("KELDA_VEN.LINHA"), QStringLiteral("DESCRICAO"),
-                                     QStringLiteral("CODIGO_LINHA"), QString(), linha)
-                              .toString());
+    lblLinha->setText(est03::estoque::legendaLinha(edLinha->text()).value_or(QString()));
 }
 
 void TF_REstoqueGeral::edCamaraExit()
 {
     if (edCamara->text().isEmpty() || edCamara->text() == u"-")
         edCamara->setText(QStringLiteral("0"));
-    const qint64 camara = inteiroDoCampo(edCamara->text(), QStringLiteral("Câmara"));
-    if (camara == 0)
-        lblCamara->setText(todas());
-    else if (camara == -1)
-        lblCamara->setText(QStringLiteral("<Sem Câmara>"));
-    else
-        lblCamara->setText(BuscaCampo(QStringLiteral("KELDA_MAT.CAMARA"), QStringLiteral("DESCRICAO"),
-                                      QStringLiteral("CODIGO_CAMARA"), QString(), camara)
-                               .toString());
+    lblCamara->setText(est03::estoque::legendaCamara(edCamara->text()).value_or(QString()));
     if (filtraEndereco())
         ConfiguraEnderecoCamara(true);
 }
@@ -861,55 +808,22 @@ void TF_REstoqueGeral::edContratoExit()
 {
     if (edContrato->text().isEmpty() || edContrato->text() == u"-")
         edContrato->setText(QStringLiteral("0"));
-    const qint64 contrato = inteiroDoCampo(edContrato->text(), QStringLiteral("Contrato"));
-    if (contrato == 0)
-        lblContrato->setText(todos());
-    else if (contrato == -1)
-        lblContrato->setText(QStringLiteral(" <Sem Contrato>"));
-    else
-        lblContrato->setText(BuscaCampo(QStringLiteral("KELDA_VEN.ORDEM_VENDA"), QStringLiteral("DESCRICAO"),
-                                        QStringLiteral("ID_ORDEM_VENDA"), QString(), contrato)
-                                 .toString());
+    lblContrato->setText(est03::estoque::legendaContrato(edContrato->text()).value_or(QString()));
 }
 
 void TF_REstoqueGeral::edtConservacaoExit()
 {
     if (edtConservacao->text().isEmpty())
         edtConservacao->setText(QStringLiteral("0"));
-    const qint64 tipo = inteiroDoCampo(edtConservacao->text(), QStringLiteral("Tipo Conservação"));
-    if (tipo == 0)
-        txtConservacao->setText(todos());
-    else
-        txtConservacao->setText(BuscaCampo(QStringLiteral("KELDA_VEN.TIPO_CONSERVACAO"), QStringLiteral("DESCRICAO"),
-                                           QStringLiteral("ID_TIPO_CONSERVACAO"), QString(), tipo)
-                                    .toString());
+    txtConservacao->setText(est03::estoque::legendaConservacao(edtConservacao->text()).value_or(QString()));
 }
 
 void TF_REstoqueGeral::EdtProdutoExit()
 {
     if (EdtProduto->text().isEmpty())
         EdtProduto->setText(QStringLiteral("0"));
-    if (EdtProduto->text() == u"0") {
-        Label8->setText(todos());
-        return;
-    }
-    const double produto = numeroDoCampo(EdtProduto->text(), QStringLiteral("Código Produto"));
-    const double linha = numeroDoCampo(edLinha->text(), QStringLiteral("Linha de Produto"));
-    const double conservacao = numeroDoCampo(edtConservacao->text(), QStringLiteral("Tipo Conservação"));
-
-    est03::db::Query q;
-    q.setSql({QStringLiteral("SELECT P.DESCRICAO"),
-              QStringLiteral("  FROM KELDA_VEN.PRODUTO P"),
-              QStringLiteral("  JOIN KELDA_VEN.LINHA L ON L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA"),
-              QStringLiteral(" WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
-              QStringLiteral("   AND (:CODIGO_LINHA = 0 OR L.CODIGO_LINHA = :CODIGO_LINHA)"),
-              QStringLiteral("   AND (:ID_TIPO_CONSERVACAO = 0 OR P.ID_TIPO_CONSERVACAO = :ID_TIPO_CONSERVACAO)")});
-    q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setFloat(produto);
-    q.paramByName(QStringLiteral("CODIGO_LINHA")).setFloat(linha);
-    q.paramByName(QStringLiteral("ID_TIPO_CONSERVACAO")).setFloat(conservacao);
-    q.open();
-    if (!q.eof()) {
-        Label8->setText(q.field(0).asString());
+    if (const auto legenda = est03::estoque::legendaProduto(EdtProduto->text(), edLinha->text(), edtConservacao->text())) {
+        Label8->setText(*legenda);
         return;
     }
     est03::ui::warning(QStringLiteral("Produto não encontrado para esta linha ou não cadastrado no sistema!"), this);
@@ -922,15 +836,8 @@ void TF_REstoqueGeral::edtMixProdutoExit()
 {
     if (!ckbMixProduto->isChecked())
         return;
-    if (edtMixProduto->text().isEmpty()) {
-        txtMixProduto->clear();
-        return;
-    }
-    const double mix = numeroDoCampo(edtMixProduto->text(), QStringLiteral("Mix de Produto"));
-    const QVariant descricao = BuscaCampo(QStringLiteral("KELDA_VEN.PRODUTO_MIX"), QStringLiteral("DESCRICAO"),
-                                          QStringLiteral("ID_PRODUTO_MIX"), QString(), mix);
-    if (!descricao.isNull()) {
-        txtMixProduto->setText(descricao.toString());
+    if (const auto legenda = est03::estoque::legendaMix(edtMixProduto->text())) {
+        txtMixProduto->setText(*legenda);
         return;
     }
     est03::ui::warning(QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"), this);
@@ -986,57 +893,6 @@ void TF_REstoqueGeral::edtEspecieMovimentoEnter()
 void TF_REstoqueGeral::edtEspecieMovimentoExit()
 {
     setKeyPreview(true);
-}
-
-// ---------------------------------------------------------------------------------------
-// Validations before a run
-
-void TF_REstoqueGeral::ValidaPeriodos()
-{
-    auto invalido = [](const est03::ui::DateField *ini, const est03::ui::DateField *fim) {
-        return ini->isBlank() || fim->isBlank() || fim->date() < ini->date();
-    };
-    if (Chk_Periodo->isChecked() && invalido(DT_Inicial, DT_Final)) {
-        est03::ui::error(QStringLiteral("Período de Produção inválido!"), this);
-        DT_Inicial->setFocus(Qt::OtherFocusReason);
-        est03::ui::abortSilently();
-    }
-    if (chk_dataEmbalagem->isChecked() && invalido(DT_EmbalagemInicio, DT_EmbalagemFim)) {
-        est03::ui::error(QStringLiteral("Período de Embalagem inválido!"), this);
-        DT_EmbalagemInicio->setFocus(Qt::OtherFocusReason);
-        est03::ui::abortSilently();
-    }
-}
-
-void TF_REstoqueGeral::ValidaDiasEstoque()
-{
-    auto foca = [](QWidget *w) {
-        if (w->isVisible() && w->isEnabled())
-            w->setFocus(Qt::OtherFocusReason);
-    };
-    const QString ini = EdtDiasEstoqueIni->text().trimmed();
-    const QString fim = EdtDiasEstoqueFim->text().trimmed();
-    if (ini.isEmpty()) {
-        est03::ui::warning(QStringLiteral("ATENÇÃO! É necessário informar a quantidade de Dias Estoque Inicial. "
-                                          "Por favor verifique."),
-                           this);
-        foca(EdtDiasEstoqueIni);
-        est03::ui::abortSilently();
-    }
-    if (fim.isEmpty()) {
-        est03::ui::warning(QStringLiteral("ATENÇÃO! É necessário informar a quantidade de Dias Estoque Final. "
-                                          "Por favor verifique."),
-                           this);
-        foca(EdtDiasEstoqueFim);
-        est03::ui::abortSilently();
-    }
-    if (numeroDoCampo(fim, QStringLiteral("Dias Estoque")) < numeroDoCampo(ini, QStringLiteral("Dias Estoque"))) {
-        est03::ui::warning(QStringLiteral("ATENÇÃO! A quantidade de Dias Estoque Final não pode ser menor que a "
-                                          "quantidade de Dias Estoque Inicial. Por favor verifique."),
-                           this);
-        foca(EdtDiasEstoqueFim);
-        est03::ui::abortSilently();
-    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ struct RunProgress;
 namespace est03::estoque {
 class RelatorioEstoque;
 struct Quebra;
+struct Recusa;
 }
 namespace est03::ui {
 class DateField;
@@ -124,8 +125,7 @@ public:
     // The company's slaughter-lot parameter; left open after ConfiguraLoteAbate.
     est03::db::Query *Q_Parametros = nullptr;
 
-    // The line's sequential, resolved by the run's checks; the address chosen.
-    double v_sequencialLinha = 0;
+    // The address chosen.
     QString V_Id_EnderecoAlmoxarifado = QStringLiteral("0");
     QString V_CodigoCamara;
 
@@ -185,12 +185,13 @@ public:
 
     // The report's queries and layouts (made on the first run of each break).
     est03::estoque::RelatorioEstoque &relatorio();
-    // The window's checks before a run (each shows its message, focuses its field and stops
-    // silently); the break chosen, or null when none is (a run of no break makes nothing).
-    const est03::estoque::Quebra *validaExecucao();
-    // The filter state as the run takes it after the checks; raises the error of a code
-    // field whose text is not a number.
+    // The filter state as the widgets hold it (texts, boxes, dates, lists), before the checks.
     est03::estoque::FiltroEstoque capturaFiltro() const;
+    // The window's checks before a run on the state it captures, the ones the headless
+    // command runs (each refusal shows its message, focuses its field and stops silently);
+    // `filtro` as the run takes it, and the break chosen, or null when none is (a run of
+    // no break makes nothing). A code field whose text is not a number raises its error.
+    const est03::estoque::Quebra *validaExecucao(est03::estoque::FiltroEstoque &filtro);
     // The progress of a run: the hook below when set, else the window's progress box.
     std::function<void(const est03::report::RunProgress &)> progressoDaExecucao();
     // When set, a run that does not preview writes the report to this PDF file instead of
@@ -250,6 +251,7 @@ private:
     Controle &controle(QWidget *w);
 
     void aplicaRegraAgrupamento();
+    [[noreturn]] void recusa(const est03::estoque::Recusa &r);   // says it, focuses its field, stops
     bool filtraEndereco() const;   // the chosen break shows the chamber's address filter
     void verificaTipoProduto(QCheckBox *proximo);
     void defineAlturaJanela(int altura);

@@ -9,6 +9,7 @@
 #include "reports/estoque_geral/LayoutEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
+#include "reports/estoque_geral/ValidacaoFiltro.h"
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
@@ -35,9 +36,6 @@
 using namespace Qt::Literals::StringLiterals;
 using est03::estoque::FiltroEstoque;
 using est03::estoque::Quebra;
-using est03::estoque::inteiroDoCampo;
-using est03::estoque::inteiroOuZero;
-using est03::estoque::numeroDoCampo;
 
 namespace {
 
@@ -63,21 +61,6 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
     f.agruparEnderecadas = chkAgruparEnderecadas->isChecked();
     f.ordemAlfabetica = rgOrdenacao->itemIndex() != 0;
 
-    auto numero = [](const QLineEdit *e, const QString &nome) {
-        const QString t = e->text().trimmed();
-        return t.isEmpty() ? 0.0 : double(inteiroDoCampo(t, nome));
-    };
-    f.empresa = numero(edt_empresa, u"Empresa"_s);
-    f.linha = numero(edLinha, u"Linha"_s);
-    f.sequencialLinha = v_sequencialLinha;
-    f.camara = numero(edCamara, u"Câmara"_s);
-    f.contrato = numero(edContrato, u"Contrato"_s);
-    f.almoxarifado = numero(Edt_Almoxarifado, u"Almoxarifado"_s);
-    f.conservacao = numero(edtConservacao, u"Tipo Conservação"_s);
-    f.produto = numero(EdtProduto, u"Produto"_s);
-    f.diasIni = numeroDoCampo(EdtDiasEstoqueIni->text(), u"Dias Estoque Inicial"_s);
-    f.diasFim = numeroDoCampo(EdtDiasEstoqueFim->text(), u"Dias Estoque Final"_s);
-
     f.tendal = chkTendal->isChecked();
     f.desossa = chkDesossa->isChecked();
     f.miudos = chkMiudos->isChecked();
@@ -99,8 +82,6 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
     f.somenteDisponivel = chkListarSomenteCaixasDisponivel->isChecked();
     f.producaoBloqueada = grpbxProducaoBloqueada->itemIndex();
     f.mix = ckbMixProduto->isChecked();
-    if (f.mix)
-        f.mixProduto = double(inteiroDoCampo(edtMixProduto->text(), u"Mix de Produto"_s));
     f.textoMix = {edtMixProduto->text(), txtMixProduto->text()};
     // A blank memo holds no line.
     auto linhas = [](const QPlainTextEdit *memo) {
@@ -127,10 +108,40 @@ FiltroEstoque TF_REstoqueGeral::capturaFiltro() const
     f.nivel = Edt_CamaraNivel->text();
     f.apto = Edt_CamaraApto->text();
     f.textoEndereco = {Edt_Endereco->text(), Lbl_Endereco->text()};
-    f.endereco = numero(Edt_Endereco, u"Endereço"_s);
     f.idEnderecoAlmoxarifado = V_Id_EnderecoAlmoxarifado.trimmed().toDouble();
     f.usuarioBanco = UsuarioBanco();
     return f;
+}
+
+void TF_REstoqueGeral::recusa(const est03::estoque::Recusa &r)
+{
+    using Campo = est03::estoque::Recusa::Campo;
+    est03::ui::showMessage({r.icone, QString(), r.mensagem, QMessageBox::Ok, QMessageBox::Ok}, this);
+    auto foca = [](QWidget *w) {
+        if (w->isVisible() && w->isEnabled())
+            w->setFocus(Qt::OtherFocusReason);
+    };
+    switch (r.campo) {
+    case Campo::PeriodoProducao: DT_Inicial->setFocus(Qt::OtherFocusReason); break;
+    case Campo::PeriodoEmbalagem: DT_EmbalagemInicio->setFocus(Qt::OtherFocusReason); break;
+    case Campo::DiasIni: foca(EdtDiasEstoqueIni); break;
+    case Campo::DiasFim: foca(EdtDiasEstoqueFim); break;
+    case Campo::Mix:
+    case Campo::Nenhum: break;
+    }
+    est03::ui::abortSilently();
+}
+
+void TF_REstoqueGeral::ValidaPeriodos()
+{
+    if (const auto r = est03::estoque::recusaPeriodos(capturaFiltro()))
+        recusa(*r);
+}
+
+void TF_REstoqueGeral::ValidaDiasEstoque()
+{
+    if (const auto r = est03::estoque::recusaDiasEstoque(capturaFiltro()))
+        recusa(*r);
 }
 
 namespace {
@@ -219,13 +230,14 @@ std::function<void(const est03::report::RunProgress &)> TF_REstoqueGeral::progre
 
 void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
 {
-    const Quebra *q = validaExecucao();
+    FiltroEstoque filtro;
+    const Quebra *q = validaExecucao(filtro);
     if (!q)
         return;
     RetornoJanela retorno(*this, progressoDaExecucao(), aoAbrirConsultaPrincipal);
     // One state of the plant from the preparation (IN-lists, as-of stock) to the last page,
     // whatever the scanners write meanwhile, the preview's pages included.
-    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, capturaFiltro(), retorno);
+    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, filtro, retorno);
     execucao.prepara();
     m_ultimoFiltro = execucao.filtro();
     if (Sender == B_Visualiza) {
@@ -245,44 +257,17 @@ void TF_REstoqueGeral::Imprime_Visualiza(QObject *Sender)
         execucao.imprime();
 }
 
-const Quebra *TF_REstoqueGeral::validaExecucao()
+const Quebra *TF_REstoqueGeral::validaExecucao(FiltroEstoque &filtro)
 {
-    edtEspecieMovimento->setFocus(Qt::OtherFocusReason);
-
-    if (ckbMixProduto->isChecked() && edtMixProduto->text().trimmed().isEmpty())
-        est03::ui::refuse(u"ATENÇÃO! É necessário informar o Mix de Produto. Por favor verifique."_s,
-                          est03::ui::MessageIcon::Warning, this);
-
-    // Days in stock from the start of the production period to the server's date.
-    if (Chk_Periodo->isChecked() && DT_Inicial->date().isValid()) {
-        const QDate hoje = DataHoraServidor().date();
-        EdtDiasEstoqueFim->setText(QString::number(DT_Inicial->date().daysTo(hoje)));
-    }
-
-    const Quebra *quebra = est03::estoque::achaQuebra(cmbQuebra->currentIndex());
-    if (quebra && !quebra->somenteTendal.isEmpty()
-        && !(chkTendal->isChecked() && !chkDesossa->isChecked() && !chkMiudos->isChecked()
-             && !chkSubProduto->isChecked()))
-        est03::ui::refuse(quebra->somenteTendal, est03::ui::MessageIcon::Warning, this);
-
-    const QString linha = edLinha->text().trimmed();
-    if (!linha.isEmpty() && linha != u"0") {
-        const QVariant sequencial = BuscaCampo(u"KELDA_VEN.LINHA"_s, u"SEQUENCIAL_LINHA"_s, u"CODIGO_LINHA"_s,
-                                               QString(), double(inteiroDoCampo(linha, u"Linha"_s)));
-        if (sequencial.isNull())
-            throw std::runtime_error(
-                QStringLiteral("Linha de Produto %1 não cadastrada.").arg(linha).toStdString());
-        v_sequencialLinha = sequencial.toDouble();
-    } else {
-        v_sequencialLinha = 0;
-    }
-
-    ValidaPeriodos();
-    ValidaDiasEstoque();
-
-    // The as-of stock is prepared for one warehouse, or for all (0).
-    if (ckbDataBase->isChecked() && inteiroOuZero(Edt_Almoxarifado->text()) == 0)
-        Edt_Almoxarifado->setText(u"0"_s);
+    edtEspecieMovimento->setFocus(Qt::OtherFocusReason);   // the field left runs its exit handler
+    filtro = capturaFiltro();
+    const Quebra *quebra = est03::estoque::achaQuebra(filtro.quebra);
+    const std::optional<est03::estoque::Recusa> r = est03::estoque::validaFiltro(filtro, quebra);
+    // The window shows what the checks completed.
+    EdtDiasEstoqueFim->setText(filtro.textoDiasFim);
+    Edt_Almoxarifado->setText(filtro.textoAlmoxarifado.codigo);
+    if (r)
+        recusa(*r);
     return quebra;
 }
 
@@ -299,11 +284,12 @@ void TF_REstoqueGeral::gravaPlanilha(const QString &caminho)
 
 void TF_REstoqueGeral::B_ExportarClick(QObject *)
 {
-    const Quebra *q = validaExecucao();
+    FiltroEstoque filtro;
+    const Quebra *q = validaExecucao(filtro);
     if (!q)
         return;
     RetornoJanela retorno(*this, progressoDaExecucao(), nullptr);
-    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, capturaFiltro(), retorno);
+    est03::estoque::ExecucaoEstoque execucao(relatorio(), *q, filtro, retorno);
     execucao.prepara();
     m_ultimoFiltro = execucao.filtro();
     est03::db::Query &principal = execucao.abrePrincipal();
