@@ -1,7 +1,7 @@
 #pragma once
 
 // The options of the headless report, shared by est03-host (which must accept them) and
-// the library (which reads them into the EST03 window's controls).
+// the library (which builds the report's filter state from them).
 
 #include <QCommandLineOption>
 #include <QList>
