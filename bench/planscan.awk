@@ -13,7 +13,7 @@
     if (step ~ /^SCAN CONSTANT ROW/ || (name in co)) { loops[lvl]++; next }
     label = name ~ /LOTE_ENTRADA$/ && step !~ /(SEQUENCIAL_PRODUTO|rowid|ID_LOTE_ENTRADA|DATA_PRODUCAO)/
     if (w[1] == "SCAN") scans = scans (scans ? "," : "") name
-    else if (step ~ /AUTOMATIC/) scans = scans (scans ? "," : "") name "(auto)"
+    else if (step ~ /USING AUTOMATIC/) scans = scans (scans ? "," : "") name "(auto)"
     if (loops[lvl] > 0 && (w[1] == "SCAN" || label)) rep = rep (rep ? "," : "") (label ? "labels" : name)
     loops[lvl]++
 }

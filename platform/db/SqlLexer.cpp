@@ -1,6 +1,7 @@
 #include "platform/db/SqlLexer.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace est03::db::sql {
 
@@ -41,6 +42,8 @@ public:
                     break;
                 }
                 comment(i + 2, end);
+                if (peek(2) == u'+')
+                    hint(i + 3, end);
                 i = end + 2;
             } else if (c == u'\'') {
                 quoted(i + 1, u'\'');
@@ -143,6 +146,18 @@ private:
         if (live)
             push(TokenKind::Param, name, n);
         i = j;
+    }
+
+    // An optimizer hint, as Oracle reads it: only right after SELECT. ORDERED joins the
+    // tables in the order the FROM clause names them.
+    void hint(qsizetype from, qsizetype to)
+    {
+        if (out.tokens.empty() || !out.tokens.back().isWord(QLatin1String("SELECT")))
+            return;
+        static const QRegularExpression ordered(QStringLiteral("(^|\\s)ORDERED(\\s|$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (ordered.match(s.mid(from, to - from)).hasMatch())
+            out.tokens.back().orderedHint = true;
     }
 
     // Scans a comment body for parameters; quotes in comments are plain text.

@@ -24,6 +24,8 @@ struct Token
     int param = -1;
     qsizetype pos = 0;   // where the token stands in the text: [pos, end)
     qsizetype end = 0;
+    // A SELECT followed by the hint /*+ ORDERED */: its FROM joins in the order written.
+    bool orderedHint = false;
 
     bool isWord(QLatin1String w) const
     {
@@ -35,7 +37,8 @@ struct Token
 // An Oracle statement text read the way the database engine of the library reads it:
 // ":NAME" is a named parameter anywhere, comments included, and "::" is one literal
 // colon. Comments and blanks are not kept as tokens; parameters that stand only in
-// comments are listed but never reach the statement that runs.
+// comments are listed but never reach the statement that runs. The one hint read is
+// ORDERED right after a SELECT (Token::orderedHint).
 struct LexedText
 {
     std::vector<Token> tokens;

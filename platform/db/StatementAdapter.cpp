@@ -210,6 +210,7 @@ public:
     void rewrite(Seq &s)
     {
         outerJoin(s);
+        orderedJoins(s);
         for (Node &n : s) {
             if (!n.group)
                 continue;
@@ -642,6 +643,34 @@ private:
     }
 
     // Oracle sorts NULLs last in ascending and first in descending order.
+    // SELECT /*+ ORDERED */: the engine's planner keeps the FROM clause's order when each
+    // inner join is a CROSS JOIN (LEFT joins keep their order anyway). Some plans of the
+    // report otherwise read every label once per row of a small table.
+    static void orderedJoins(Seq &s)
+    {
+        static const QSet<QString> ends = {QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
+                                           QStringLiteral("EXCEPT"), QStringLiteral("MINUS")};
+        static const QSet<QString> kinds = {QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),
+                                            QStringLiteral("FULL"),  QStringLiteral("OUTER"),
+                                            QStringLiteral("CROSS"), QStringLiteral("NATURAL")};
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            if (s[i].group || !s[i].tok.orderedHint || !isWord(s[i], QLatin1String("SELECT")))
+                continue;
+            for (qsizetype k = i + 1; k < qsizetype(s.size()); ++k) {
+                const Node &n = s[k];
+                if (!n.group && n.tok.kind == TokenKind::Word && ends.contains(n.tok.text.toUpper()))
+                    break;
+                if (!isWord(n, QLatin1String("JOIN")))
+                    continue;
+                const Node &before = s[k - 1];
+                if (isWord(before, QLatin1String("INNER")))
+                    s[k - 1] = word(QStringLiteral("CROSS"));
+                else if (before.group || before.tok.kind != TokenKind::Word || !kinds.contains(before.tok.text.toUpper()))
+                    s.insert(s.begin() + k++, word(QStringLiteral("CROSS")));
+            }
+        }
+    }
+
     static void orderBy(Seq &s)
     {
         static const QSet<QString> enders = [] {

@@ -65,6 +65,8 @@ private slots:
 
     void adapter_data();
     void adapter();
+    void orderedHint_data();
+    void orderedHint();
     void blockRunsEveryCall();
     void blockIsAtomic();
     void deleteWithoutFrom();
@@ -384,6 +386,49 @@ void TestQuery::adapter()
     if (Param *z = q.findParam(u"Z"_s))
         z->setNull();
     QCOMPARE(rowsOf(q), result);
+}
+
+// SELECT /*+ ORDERED */ reads the FROM clause's tables in the order written, with the
+// same rows; elsewhere the comment is only a comment.
+void TestQuery::orderedHint_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("order");
+
+    // Unhinted, the engine starts from the one line the WHERE picks.
+    const QString join = u" P.DESCRICAO, C.DESCRICAO FROM KELDA_VEN.PRODUTO P JOIN KELDA_VEN.LINHA L ON L.SEQUENCIAL_LINHA = "
+                         "P.SEQUENCIAL_LINHA LEFT JOIN KELDA_MAT.CAMARA C ON C.ID_CAMARA = P.SEQUENCIAL_PRODUTO "
+                         "WHERE L.SEQUENCIAL_LINHA = 1"_s;
+    QTest::newRow("written order") << u"SELECT /*+ ORDERED */"_s + join << QStringList{u"P"_s, u"L"_s, u"C"_s};
+    QTest::newRow("inner join")
+        << u"SELECT /*+ ORDERED */ P.DESCRICAO FROM KELDA_VEN.PRODUTO P INNER JOIN KELDA_VEN.LINHA L ON "
+           "L.SEQUENCIAL_LINHA = P.SEQUENCIAL_LINHA WHERE L.SEQUENCIAL_LINHA = 2"_s
+        << QStringList{u"P"_s, u"L"_s};
+    QTest::newRow("each branch its own")
+        << u"SELECT"_s + join + u" UNION ALL SELECT /*+ ORDERED */"_s + join
+        << QStringList{u"L"_s, u"P"_s, u"C"_s, u"P"_s, u"L"_s, u"C"_s};
+    QTest::newRow("not after SELECT") << u"SELECT P.DESCRICAO, /*+ ORDERED */"_s + join.mid(u" P.DESCRICAO,"_s.size())
+                                      << QStringList{u"L"_s, u"P"_s, u"C"_s};
+}
+
+void TestQuery::orderedHint()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, order);
+    Query q;
+    q.setSqlText(sql);
+    QStringList read;
+    for (const QString &line : q.plan()) {
+        static const QRegularExpression step(u"^\\s*(?:SCAN|SEARCH) (\\w+)"_s);
+        if (const auto m = step.match(line); m.hasMatch())
+            read << m.captured(1);
+    }
+    QCOMPARE(read, order);
+    QString plain = sql;
+    plain.remove(u"/*+ ORDERED */"_s);
+    Query unhinted;
+    unhinted.setSqlText(plain);
+    QCOMPARE(rowsOf(q), rowsOf(unhinted));
 }
 
 void TestQuery::blockRunsEveryCall()

@@ -9,7 +9,9 @@
 -- peca_data_detalhe: the period, as the row's main query has it. A detail keyed on the
 -- row's production day takes it as a range (>= the day, < the day + 1), never TRUNC of the
 -- column: the stock index then seeks by product and day instead of reading every label of
--- the product (or of the plant) once per printed row.
+-- the product (or of the plant) once per printed row. Each branch reads the labels first
+-- (/*+ ORDERED */) and reaches every other table by its key: left to itself the planner
+-- would rather read every label once per row of a small table (groups, conservation types).
 
 -- @@ sintetico
 SELECT {{colunas_quebra}}
@@ -53,7 +55,7 @@ SUM(QUANTIDADE) QUANTIDADE
        USER USUARIO
 
 -- @@ ramo_e
-        SELECT V.ID, {{colunas_ramo}}
+        SELECT /*+ ORDERED */ V.ID, {{colunas_ramo}}
                V.ID_CAMARA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
                V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE
 {{origem_e}}
@@ -65,7 +67,7 @@ SUM(QUANTIDADE) QUANTIDADE
 {{pecas}}
 
 -- @@ ramo_g
-        SELECT V.ID, {{colunas_ramo}}
+        SELECT /*+ ORDERED */ V.ID, {{colunas_ramo}}
                V.ID_CAMARA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
                V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE
 {{origem_g}}
@@ -151,7 +153,7 @@ V.CODIGO_PRODUTO = DECODE(:P_CODIGO_PRODUTO,0,V.CODIGO_PRODUTO,:P_CODIGO_PRODUTO
 
 -- @@ detalhe
 SELECT TMP.* FROM (
-        SELECT V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO
+        SELECT /*+ ORDERED */ V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO
 {{origem_e}}
 {{juncoes}}
          WHERE V.TIPO = 'E'
@@ -162,7 +164,7 @@ SELECT TMP.* FROM (
 {{pecas_chave}}
 {{enderecamento}}
          UNION ALL
-        SELECT V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO
+        SELECT /*+ ORDERED */ V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO
 {{origem_g}}
 {{juncoes}}
          WHERE V.TIPO = 'G'
