@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/EmbeddedHost.h"
+#include "platform/db/PgEngine.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteEngine.h"
 #include "platform/db/StatementAdapter.h"
@@ -115,6 +116,11 @@ QString Database::rolePassword() const
     return deploymentSetting("EST03_ROLE_PASSWORD", QStringLiteral("Database/RolePassword"));
 }
 
+QString Database::databaseServer() const
+{
+    return deploymentSetting("EST03_DB_SERVER", QStringLiteral("Database/Server"));
+}
+
 QString Database::databaseFile() const
 {
     return deploymentSetting("EST03_DB_FILE", QStringLiteral("Database/File"));
@@ -138,6 +144,16 @@ void Database::adoptHandle(sqlite3 *handle)
     if (const QString why = sqliteUnusable(handle); !why.isEmpty())
         throw DbError(QStringLiteral("Database '%1': the handle is not a usable connection: %2").arg(d->name, why));
     connectEngine(sqliteEngine(handle, false), true);
+}
+
+void Database::adoptServerHandle(pg_conn *conn)
+{
+    if (!conn)
+        throw DbError(QStringLiteral("Database '%1': no connection handle to adopt").arg(d->name));
+    dropHandle();
+    if (const QString why = pgUnusable(conn); !why.isEmpty())
+        throw DbError(QStringLiteral("Database '%1': the handle is not a usable connection: %2").arg(d->name, why));
+    connectEngine(pgEngine(conn, false), true);
 }
 
 void Database::dropHandle()
@@ -168,11 +184,21 @@ void Database::open()
 {
     if (d->engine)
         return;
-    const QString file = databaseFile();
-    if (file.isEmpty())
-        throw DbError(QStringLiteral("Database '%1': no database file configured (EST03_DB_FILE or the "
-                                     "Database/File setting of EST03_CONFIG)").arg(d->name));
-    std::unique_ptr<Engine> engine = openSqlite(file);
+    std::unique_ptr<Engine> engine;
+    if (const QString server = databaseServer(); !server.isEmpty()) {
+        const QString password = qEnvironmentVariable("EST03_CONFIG").isEmpty()
+                                     ? QString()
+                                     : QSettings(qEnvironmentVariable("EST03_CONFIG"), QSettings::IniFormat)
+                                           .value(QStringLiteral("Database/Password"))
+                                           .toString();
+        engine = openPg(server, password);
+    } else {
+        const QString file = databaseFile();
+        if (file.isEmpty())
+            throw DbError(QStringLiteral("Database '%1': no database file configured (EST03_DB_FILE or the "
+                                         "Database/File setting of EST03_CONFIG)").arg(d->name));
+        engine = openSqlite(file);
+    }
     connectEngine(std::move(engine), false);
     try {
         if (afterConnect)

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct pg_conn;
 
 namespace est03::db {
 
@@ -43,12 +44,16 @@ public:
     // Adopt an open connection; never closes it. Throws DbError on a handle
     // that is not a usable SQLite connection.
     void adoptHandle(sqlite3 *handle);
+    // Adopt an open PostgreSQL connection (libpq); never closes it. Throws DbError on a
+    // connection that is not open.
+    void adoptServerHandle(pg_conn *conn);
     // Drops the connection: an adopted handle is left open, an own one is closed.
     void dropHandle();
     bool connected() const;
     bool adopted() const;
 
-    // Opens a connection of its own from the parameter list and deployment settings,
+    // Opens a connection of its own from the parameter list and deployment settings (a
+    // server when databaseServer() names one, else the file of databaseFile()),
     // installs the plant database on it and raises afterConnect. Called by a query that
     // opens while nothing is connected.
     void open();
@@ -68,6 +73,11 @@ public:
     // Database/RolePassword of the INI file named by EST03_CONFIG. Never logged.
     QString databaseFile() const;
     QString rolePassword() const;
+    // The server of a connection of our own: EST03_DB_SERVER, else the key
+    // Database/Server, a postgresql:// URI or a libpq keyword string. Its password comes
+    // from libpq (PGPASSWORD, the password file) or the key Database/Password of the
+    // settings file, never from the text shown anywhere.
+    QString databaseServer() const;
 
     std::function<void(Database &)> afterConnect;
 

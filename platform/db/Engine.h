@@ -67,6 +67,12 @@ public:
     // A statement without values or rows (SAVEPOINT ...). Throws DbError.
     virtual void exec(const QString &sql) = 0;
 
+    // Statements between these are one: all of them or none (a savepoint inside a
+    // transaction, else a transaction of their own). beginAtomic throws DbError;
+    // endAtomic(false) undoes them and throws nothing.
+    virtual void beginAtomic() = 0;
+    virtual void endAtomic(bool keep) = 0;
+
     // The reason of the last failure on this connection, as the plant staff read it.
     virtual QString errorText() = 0;
     // Rows changed by the last statement run to its end.

@@ -434,12 +434,20 @@ void Query::open()
         throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
     const sql::AdaptedStatement &as = adapted->statements.front();
     StatementPtr st = db.statementCache().acquire(*db.engine(), as.sql, d->errorText());
-    if (st->columnCount() == 0) {
+    d->sysdate = serverClock();
+    bindAll(*st, as, adapted->sysdateSlot);
+    // after binding: a server tells the columns for the values' types
+    bool rows = false;
+    try {
+        rows = st->columnCount() > 0;
+    } catch (...) {
+        db.statementCache().release(as.sql, std::move(st));
+        throw;
+    }
+    if (!rows) {
         db.statementCache().release(as.sql, std::move(st));
         throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
     }
-    d->sysdate = serverClock();
-    bindAll(*st, as, adapted->sysdateSlot);
 
     d->db = &db;
     d->adapted = adapted;
@@ -620,26 +628,20 @@ void Query::execSql()
         d->rowsAffected += int(engine.changes());
         cache.release(as.sql, std::move(st));
     };
-    auto simple = [&](const QString &sqlText) { engine.exec(sqlText); };
     if (!adapted->block || adapted->statements.size() == 1) {
         runOne(adapted->statements.front());
         return;
     }
     // A block is one statement for Oracle: all of it or none.
-    simple(QStringLiteral("SAVEPOINT EST03_BLOCK"));
+    engine.beginAtomic();
     try {
         for (const auto &as : adapted->statements)
             runOne(as);
     } catch (...) {
-        try {
-            simple(QStringLiteral("ROLLBACK TO EST03_BLOCK"));
-            simple(QStringLiteral("RELEASE EST03_BLOCK"));
-        } catch (const DbError &) {
-            // the block's own error is the one to report
-        }
+        engine.endAtomic(false);   // the block's own error is the one to report
         throw;
     }
-    simple(QStringLiteral("RELEASE EST03_BLOCK"));
+    engine.endAtomic(true);
 }
 
 void Query::first()
@@ -719,7 +721,7 @@ int Query::recordCount()
     }
     // Counted by a statement of its own, with the same bindings and clock value.
     const sql::AdaptedStatement &as = d->adapted->statements.front();
-    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (") + as.sql + u')';
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (") + as.sql + QStringLiteral(") ORA_COUNT");
     StatementCache &cache = d->db->statementCache();
     StatementPtr st = cache.acquire(*d->db->engine(), countSql, d->errorText());
     bindAll(*st, as, d->adapted->sysdateSlot);

@@ -252,6 +252,20 @@ public:
             throw DbError(sqliteMessage(m_db), sql);
     }
 
+    void beginAtomic() override { exec(QStringLiteral("SAVEPOINT EST03_BLOCK")); }
+    void endAtomic(bool keep) override
+    {
+        if (keep) {
+            exec(QStringLiteral("RELEASE EST03_BLOCK"));
+            return;
+        }
+        try {
+            exec(QStringLiteral("ROLLBACK TO EST03_BLOCK"));
+            exec(QStringLiteral("RELEASE EST03_BLOCK"));
+        } catch (const DbError &) {
+        }
+    }
+
     QString errorText() override { return sqliteMessage(m_db); }
     qint64 changes() override { return sqlite3_changes64(m_db); }
     sql::Catalog &catalog() override { return m_catalog; }

@@ -1,7 +1,9 @@
-// One table of Oracle statements, each run on the embedded engine through Query and on a
-// private PostgreSQL server as the adapter writes it for the server: the same answers.
+// One table of Oracle statements, each run through Query on the embedded engine and on a
+// private PostgreSQL server: the same answers.
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementAdapter.h"
 #include "platform/datetime/Clock.h"
@@ -14,7 +16,6 @@
 
 #include <libpq-fe.h>
 
-#include <cmath>
 #include <memory>
 
 using namespace est03::db;
@@ -59,45 +60,10 @@ struct PgResultDeleter
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
-// The server's catalog as the adapter asks for it; "S.PKG.ROUTINE" is the schema's
-// function PKG__ROUTINE.
-class ServerCatalog : public sql::Catalog
-{
-public:
-    explicit ServerCatalog(PGconn *c) : m_conn(c) {}
-
-    sql::Dialect dialect() const override { return sql::Dialect::Postgres; }
-    bool isRelation(const QString &name) override { return !columns(name).isEmpty(); }
-    QList<QPair<QString, QString>> columns(const QString &relation) override
-    {
-        const QByteArray name = relation.toUpper().toUtf8();
-        const char *values[] = {name.constData()};
-        PgResult r(PQexecParams(m_conn,
-                                "SELECT column_name, data_type FROM information_schema.columns "
-                                "WHERE upper(table_schema || '.' || table_name) = $1 ORDER BY ordinal_position",
-                                1, nullptr, values, nullptr, nullptr, 0));
-        QList<QPair<QString, QString>> cols;
-        for (int i = 0; i < PQntuples(r.get()); ++i)
-            cols.append({QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QString::fromUtf8(PQgetvalue(r.get(), i, 1))});
-        return cols;
-    }
-    bool isHostSchema(const QString &name) override
-    {
-        return QStringList{u"KELDA"_s, u"KELDA_VEN"_s, u"KELDA_MAT"_s}.contains(name.toUpper());
-    }
-    QString objectName(const QStringList &parts) override
-    {
-        return parts.size() == 3 ? parts[0] + u'.' + parts[1] + u"__"_s + parts[2] : parts.join(u'.');
-    }
-
-private:
-    PGconn *m_conn;
-};
-
 // Values bound by name: qint64 as an integer, double as a number, QDate as a date.
 using Values = QList<QPair<QString, QVariant>>;
 
-void bind(Query &q, const Values &values)
+void bindValues(Query &q, const Values &values)
 {
     for (const auto &[name, v] : values) {
         Param &p = q.paramByName(name);
@@ -112,11 +78,12 @@ void bind(Query &q, const Values &values)
     }
 }
 
-QString embeddedRows(const QString &sql, const Values &values)
+// The rows of the statement on the database component of that name, as a grid shows them.
+QString rowsOn(const QString &database, const QString &sql, const Values &values)
 {
-    Query q;
+    Query q(database);
     q.setSqlText(sql);
-    bind(q, values);
+    bindValues(q, values);
     QStringList rows;
     for (q.open(); !q.eof(); q.next()) {
         QStringList cols;
@@ -127,30 +94,16 @@ QString embeddedRows(const QString &sql, const Values &values)
     return rows.join(u';');
 }
 
-QString timestampText(double dayCount)
+void execOn(const QString &database, const QString &sql, const Values &values = {})
 {
-    return est03::datetime::fromDayCount(dayCount).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    Query q(database);
+    q.setSqlText(sql);
+    bindValues(q, values);
+    q.execSql();
 }
 
-// A server value as the embedded engine's field shows it.
-QString shown(const PGresult *r, int row, int col)
-{
-    if (PQgetisnull(r, row, col))
-        return u"-"_s;
-    const QString v = QString::fromUtf8(PQgetvalue(r, row, col));
-    switch (PQftype(r, col)) {
-    case 20: case 21: case 23: case 700: case 701: case 1700:
-        return QString::number(v.toDouble(), 'g', 15);
-    case 1114: {
-        const QDateTime dt = QDateTime::fromString(v, u"yyyy-MM-dd HH:mm:ss"_s);
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s) : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
-    }
-    case 1082:
-        return QDate::fromString(v, u"yyyy-MM-dd"_s).toString(u"dd/MM/yyyy"_s);
-    default:
-        return v;
-    }
-}
+const QString kEmbedded = u"Data_Base"_s;
+const QString kServer = u"Server"_s;
 
 } // namespace
 
@@ -160,6 +113,7 @@ class TestDialects : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
     void sameAnswers_data();
@@ -169,12 +123,9 @@ private slots:
     void serverText();
 
 private:
-    QString serverRows(const QString &sql, const Values &values);
-    void serverExec(const QString &sql, const Values &values = {});   // fails the test on an error
-    QString serverSql(const QString &sql, const Values &values = {});
-
     std::unique_ptr<PGconn, PgConnDeleter> m_pg;
     std::unique_ptr<TestPlant> m_plant;
+    std::unique_ptr<Database> m_server;
 };
 
 void TestDialects::initTestCase()
@@ -191,99 +142,19 @@ void TestDialects::initTestCase()
     QCOMPARE(PQstatus(m_pg.get()), CONNECTION_OK);
     PgResult r(PQexec(m_pg.get(), kServerSchema));
     QVERIFY2(PQresultStatus(r.get()) == PGRES_COMMAND_OK, PQresultErrorMessage(r.get()));
+    m_server = std::make_unique<Database>();
+    m_server->setDatabaseName(kServer);
+    m_server->adoptServerHandle(m_pg.get());
+}
+
+void TestDialects::cleanupTestCase()
+{
+    m_server.reset();
 }
 
 void TestDialects::cleanup()
 {
     est03::datetime::setClockShiftSeconds(0);
-}
-
-// The statements of the text adapted for the server, with the values and the clock bound
-// as the server's own types.
-QString TestDialects::serverSql(const QString &sql, const Values &values)
-{
-    Query q;   // reads the parameter list and the values' kinds as the component does
-    q.setSqlText(sql);
-    bind(q, values);
-    std::vector<sql::ValueKind> kinds;
-    for (const Param &p : q.params())
-        kinds.push_back(p.type() == ParamType::Date ? sql::ValueKind::Date
-                        : p.type() == ParamType::Integer ? sql::ValueKind::Integer
-                        : p.type() == ParamType::Float   ? sql::ValueKind::Number
-                                                         : sql::ValueKind::Text);
-    ServerCatalog catalog(m_pg.get());
-    const sql::AdaptedText adapted = sql::adapt(sql::lex(sql), catalog, kinds);
-    QStringList texts;
-    for (const auto &st : adapted.statements)
-        texts << st.sql;
-    return texts.join(u";\n"_s);
-}
-
-void TestDialects::serverExec(const QString &sql, const Values &values)
-{
-    const QString rows = serverRows(sql, values);
-    QVERIFY2(!rows.startsWith(u"<error>"_s), qPrintable(rows));
-}
-
-QString TestDialects::serverRows(const QString &sql, const Values &values)
-{
-    Query q;
-    q.setSqlText(sql);
-    bind(q, values);
-    std::vector<sql::ValueKind> kinds;
-    std::vector<Oid> types;
-    QList<QByteArray> texts;
-    for (const Param &p : q.params()) {
-        switch (p.type()) {
-        case ParamType::Date:
-            kinds.push_back(sql::ValueKind::Date);
-            types.push_back(1114);
-            texts << timestampText(est03::datetime::toDayCount(p.value().toDate())).toUtf8();
-            break;
-        case ParamType::Integer:
-            kinds.push_back(sql::ValueKind::Integer);
-            types.push_back(20);
-            texts << QByteArray::number(p.value().toLongLong());
-            break;
-        case ParamType::Float: {
-            // a whole value as an integer, as on the embedded engine
-            const double v = p.value().toDouble();
-            const bool whole = v == std::trunc(v) && std::fabs(v) < 9007199254740992.0;
-            kinds.push_back(sql::ValueKind::Number);
-            types.push_back(whole ? 20 : 1700);
-            texts << (whole ? QByteArray::number(qint64(v)) : QByteArray::number(v, 'g', 17));
-            break;
-        }
-        default:
-            kinds.push_back(sql::ValueKind::Text);
-            types.push_back(25);
-            texts << p.value().toString().toUtf8();
-            break;
-        }
-    }
-    types.push_back(1114);   // the statement's clock
-    texts << timestampText(est03::datetime::serverDayCount()).toUtf8();
-    std::vector<const char *> raw;
-    for (const QByteArray &t : texts)
-        raw.push_back(t.constData());
-
-    ServerCatalog catalog(m_pg.get());
-    const sql::AdaptedText adapted = sql::adapt(sql::lex(sql), catalog, kinds);
-    QStringList rows;
-    for (const auto &st : adapted.statements) {
-        PgResult r(PQexecParams(m_pg.get(), st.sql.toUtf8().constData(), int(types.size()), types.data(), raw.data(),
-                                nullptr, nullptr, 0));
-        const auto status = PQresultStatus(r.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            return u"<error> "_s + QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed() + u" in: "_s + st.sql;
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
-            QStringList cols;
-            for (int c = 0; c < PQnfields(r.get()); ++c)
-                cols << shown(r.get(), i, c);
-            rows << cols.join(u'|');
-        }
-    }
-    return rows.join(u';');
 }
 
 void TestDialects::sameAnswers_data()
@@ -373,9 +244,9 @@ void TestDialects::sameAnswers()
     QFETCH(QString, sql);
     QFETCH(Values, values);
     QFETCH(QString, answer);
-    QCOMPARE(embeddedRows(sql, values), answer);
+    QCOMPARE(rowsOn(kEmbedded, sql, values), answer);
     PG_CLUSTER_REQUIRED();
-    QCOMPARE(serverRows(sql, values), answer);
+    QCOMPARE(rowsOn(kServer, sql, values), answer);
 }
 
 // DELETE without FROM, a block of calls and statements, on both engines.
@@ -384,18 +255,18 @@ void TestDialects::writesAndCalls()
     PG_CLUSTER_REQUIRED();
     const QString block = u"BEGIN KELDA.PKG_KELDA.SET_EMPRESA(:E); DELETE KELDA_MAT.CAMARA WHERE ID_CAMARA = :C; END;"_s;
     const Values values{{u"E"_s, 7.0}, {u"C"_s, 2.0}};
-    {
-        Query q;
-        q.setSqlText(block);
-        bind(q, values);
-        q.execSql();
+    try {
+        execOn(kEmbedded, block, values);
+        execOn(kServer, block, values);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message() + u" in: "_s + e.statement()));
     }
-    serverExec(block, values);
     const QString check = u"SELECT KELDA.PKG_KELDA.GET_EMPRESA, COUNT(*) FROM KELDA_MAT.CAMARA"_s;
-    QCOMPARE(embeddedRows(check, {}), u"7|1"_s);
-    QCOMPARE(serverRows(check, {}), u"7|1"_s);
-    serverExec(u"INSERT INTO KELDA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA) VALUES (2, 2)"_s);
-    m_plant->run(u"INSERT INTO KELDA_MAT__CAMARA (ID_CAMARA, CODIGO_CAMARA) VALUES (2, 2)"_s);
+    QCOMPARE(rowsOn(kEmbedded, check, {}), u"7|1"_s);
+    QCOMPARE(rowsOn(kServer, check, {}), u"7|1"_s);
+    const QString back = u"INSERT INTO KELDA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA) VALUES (2, 2)"_s;
+    execOn(kEmbedded, back);
+    execOn(kServer, back);
 }
 
 // What the server is given, where its form matters beyond the answer.
@@ -425,7 +296,15 @@ void TestDialects::serverText()
     for (const QString &name : {u"A"_s, u"B"_s, u"X"_s})
         if (sql.contains(u':' + name))
             values.append({name, 1.0});
-    QCOMPARE(serverSql(sql, values), text);
+    Query q(kServer);   // reads the parameter list and the values' kinds as the component does
+    q.setSqlText(sql);
+    bindValues(q, values);
+    std::vector<sql::ValueKind> kinds(q.params().size(), sql::ValueKind::Number);
+    const sql::AdaptedText adapted = sql::adapt(sql::lex(sql), m_server->engine()->catalog(), kinds);
+    QStringList texts;
+    for (const auto &st : adapted.statements)
+        texts << st.sql;
+    QCOMPARE(texts.join(u";\n"_s), text);
 }
 
 QTEST_GUILESS_MAIN(TestDialects)
