@@ -3,9 +3,12 @@
 # and analytic, against its bare main statement (the final text with the same bound
 # values, run once by est03-dbtool query), with what that statement's plan reads whole
 # (scans) and reads again for each row of an outer loop (per_row; bench/planscan.awk).
-# Prints one line per break.
+# Prints one line per break: wall and CPU seconds (CPU stays comparable on a loaded
+# machine), the analytic report's pages and CPU per page, and that per-page cost against
+# the contract break's (break 1, measured first in the same run when not listed).
 #   bench/bench_quebras.sh BUILD_DIR PLANT.db [BREAK ...]
 # PLANT.db: est03-dbtool create-demo --labels 1000000 PLANT.db. Breaks: default all 17.
+# Needs GNU time (/usr/bin/time, Debian package time), bc and pdfinfo (poppler-utils).
 set -euo pipefail
 
 bin="$1/bin"
@@ -17,13 +20,11 @@ here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seconds() { # command... : wall seconds, output discarded
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" > /dev/null 2>&1
-    t1=$(date +%s.%N)
-    echo "$t1 - $t0" | bc -l
+seconds() { # command... : "wall cpu" seconds, output discarded
+    /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$@" > /dev/null 2>&1 || true
+    awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time.txt"
 }
+[ -x /usr/bin/time ] || { echo "bench_quebras: needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
 # A value as --sql prints it, as est03-dbtool query takes it.
 valor() {
@@ -36,8 +37,12 @@ valor() {
     esac
 }
 
-printf '%-6s %10s %-28s %-16s %12s %12s %8s %8s\n' break sql_s scans per_row synthetic_s analytic_s syn/sql ana/sql
-for b in "${breaks[@]}"; do
+printf '%-5s %7s %7s %-24s %-14s %7s %7s %8s %8s %6s %9s %8s\n' break sql_s sql_cpu scans per_row syn_s syn_cpu ana_s ana_cpu pages cpu/page vs_b1
+contratoPorPagina=""
+# The contract break first, so that every line can be set against its cost per page.
+lista=(1)
+for b in "${breaks[@]}"; do [ "$b" = 1 ] || lista+=("$b"); done
+for b in "${lista[@]}"; do
     opcoes=(--break "$b" --warehouse 0)
     [ "$b" = 11 ] && opcoes+=(--kinds tendal)   # the slaughter classification runs on "Tendal" alone
     "$bin/est03-host" --db "$db" --report "$work/s.pdf" "${opcoes[@]}" --form synthetic --sql \
@@ -50,9 +55,15 @@ for b in "${breaks[@]}"; do
     done < <(grep '^-- :' "$work/sql.txt")
     "$bin/est03-dbtool" query "$db" "$texto" "${params[@]}" > /dev/null   # fails loudly on a bad text
     read -r scans porLinha < <("$bin/est03-dbtool" query "$db" "$texto" "${params[@]}" --plan | awk -f "$here/planscan.awk")
-    sql=$(seconds "$bin/est03-dbtool" query "$db" "$texto" "${params[@]}")
-    sint=$(seconds "$bin/est03-host" --db "$db" --report "$work/s.pdf" "${opcoes[@]}" --form synthetic)
-    ana=$(seconds "$bin/est03-host" --db "$db" --report "$work/a.pdf" "${opcoes[@]}" --form analytic)
-    printf '%-6s %10.2f %-28s %-16s %12.2f %12.2f %8.2f %8.2f\n' "$b" "$sql" "$scans" "$porLinha" "$sint" "$ana" \
-        "$(echo "$sint / $sql" | bc -l)" "$(echo "$ana / $sql" | bc -l)"
+    read -r sql sqlCpu < <(seconds "$bin/est03-dbtool" query "$db" "$texto" "${params[@]}")
+    read -r sint sintCpu < <(seconds "$bin/est03-host" --db "$db" --report "$work/s.pdf" "${opcoes[@]}" --form synthetic)
+    rm -f "$work/a.pdf"
+    read -r ana anaCpu < <(seconds "$bin/est03-host" --db "$db" --report "$work/a.pdf" "${opcoes[@]}" --form analytic)
+    paginas=$(pdfinfo "$work/a.pdf" 2> /dev/null | awk '/^Pages:/ { print $2 }')
+    [ -n "$paginas" ] || paginas=0
+    porPagina=$( [ "$paginas" -gt 0 ] && echo "scale=4; $anaCpu / $paginas" | bc -l || echo 0)
+    [ -n "$contratoPorPagina" ] || contratoPorPagina=$porPagina
+    relacao=$(echo "scale=2; $porPagina / $contratoPorPagina" | bc -l 2> /dev/null || echo -)
+    printf '%-5s %7.2f %7.2f %-24s %-14s %7.2f %7.2f %8.2f %8.2f %6s %9.4f %8s\n' "$b" "$sql" "$sqlCpu" "$scans" "$porLinha" \
+        "$sint" "$sintCpu" "$ana" "$anaCpu" "$paginas" "$porPagina" "$relacao"
 done

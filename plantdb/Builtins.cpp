@@ -1011,7 +1011,9 @@ const Builtin builtins[] = {
 
 int traceHook(unsigned, void *state, void *, void *)
 {
-    static_cast<ConnectionState *>(state)->clockValid = false;
+    auto *s = static_cast<ConnectionState *>(state);
+    s->clockValid = false;
+    ++s->statementEpoch;
     return 0;
 }
 

@@ -42,6 +42,18 @@ struct ConnectionState
     // SYSDATE is read once per statement: the trace hook clears it when a statement starts.
     bool clockValid = false;
     double clockDays = 0;
+    // Counts the statements started on the connection (nested ones too), so that a routine
+    // can keep a lookup for the rest of the statement that called it.
+    quint64 statementEpoch = 0;
+    // The traceability mask last read: valid while no other statement has started.
+    struct
+    {
+        quint64 epoch = 0;
+        bool valid = false;
+        double company = 0;
+        QByteArray mask;   // UTF-8
+        bool maskAscii = true;
+    } traceMask;
     std::vector<PendingInconsistency> pending;
 
 private:

@@ -25,6 +25,7 @@ private slots:
     void asOfDateStockIsPerConnection();
     void textRoutines_data();
     void textRoutines();
+    void traceMaskReadPerStatement();
     void nlsSetUp();
 
 private:
@@ -227,6 +228,35 @@ void tst_Routines::textRoutines()
     const QVariant actual = scalar(m_db.get(), u"SELECT " + expression, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(actual, expected);
+}
+
+// The mask is kept for the rest of the statement that reads it: companies mixed in one
+// statement each get their own, and a changed mask shows in the next statement.
+void tst_Routines::traceMaskReadPerStatement()
+{
+    Db db = openDb();
+    plantdb::install(db.get());
+    plantdb::DemoOptions options;
+    options.labels = 50;
+    options.today = QDate(2024, 6, 14);
+    plantdb::generateDemoPlant(db.get(), options);
+    const QString mixed = QStringLiteral(
+        "SELECT GROUP_CONCAT(KELDA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE(E, '1450000000017'), ' ') "
+        "FROM (SELECT 1 AS E UNION ALL SELECT 2 UNION ALL SELECT 1 UNION ALL SELECT 2)");
+    QCOMPARE(scalar(db.get(), mixed),
+             QVariant(QStringLiteral("14.5000.0000-017 1450000000017 14.5000.0000-017 1450000000017")));
+    QCOMPARE(run(db.get(), QStringLiteral("UPDATE KELDA_PCP__PARAMETROS SET MASCARA_RASTREABILIDADE = '#-#' "
+                                          "WHERE CODIGO_EMPRESA = 1")),
+             QString());
+    QCOMPARE(scalar(db.get(), mixed),
+             QVariant(QStringLiteral("1-450000000017 1450000000017 1-450000000017 1450000000017")));
+    // Letters beyond ASCII in the mask or the code are placed as characters, not bytes.
+    QCOMPARE(run(db.get(), QStringLiteral("UPDATE KELDA_PCP__PARAMETROS SET MASCARA_RASTREABILIDADE = '#º#' "
+                                          "WHERE CODIGO_EMPRESA = 2")),
+             QString());
+    QCOMPARE(scalar(db.get(), QStringLiteral("SELECT KELDA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE(1, 'ÁBC') "
+                                             "|| ' ' || KELDA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE(2, '145')")),
+             QVariant(QStringLiteral("Á-BC 1º45")));
 }
 
 void tst_Routines::nlsSetUp()
