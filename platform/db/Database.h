@@ -12,6 +12,7 @@ struct sqlite3;
 
 namespace est03::db {
 
+class Engine;
 class Query;
 class StatementCache;
 namespace sql {
@@ -55,7 +56,12 @@ public:
     // Closes every query that uses this database.
     void closeDatasets();
 
-    sqlite3 *handle() const;   // nullptr when not connected
+    // The engine's connection: what queries run on. nullptr when not connected.
+    Engine *engine() const;
+    // The embedded engine's connection; nullptr when not connected or on a server.
+    sqlite3 *handle() const;
+    // The file of an embedded database; empty on a server or when not connected.
+    QString fileName() const;
 
     // Deployment settings of a connection of our own: the environment variables
     // EST03_DB_FILE and EST03_ROLE_PASSWORD, else the keys Database/File and
@@ -78,7 +84,7 @@ public:
                                                         const std::vector<sql::ValueKind> &paramKinds);
 
 private:
-    void connectHandle(sqlite3 *handle, bool adopted);
+    void connectEngine(std::unique_ptr<Engine> engine, bool adopted);
 
     struct Private;
     std::unique_ptr<Private> d;

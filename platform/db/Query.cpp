@@ -4,11 +4,10 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/SqlLexer.h"
-#include "platform/db/SqliteMessage.h"
 #include "platform/db/StatementAdapter.h"
 #include "platform/db/StatementCache.h"
-#include "plantdb/PlantDb.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/DateFormat.h"
 #include "platform/datetime/DayCount.h"
@@ -147,7 +146,7 @@ sql::ValueKind valueKindOfParam(ParamType t)
     }
 }
 
-void bindParam(sqlite3_stmt *st, int slot, const Param &p)
+void bindParam(EngineStatement &st, int slot, const Param &p)
 {
     const QVariant &v = p.m_value;
     switch (p.m_type) {
@@ -156,43 +155,41 @@ void bindParam(sqlite3_stmt *st, int slot, const Param &p)
         // A whole value binds as an integer, so that it compares equal to a text of
         // digits ('123' = 123) as on Oracle; SQLite would compare '123.0'.
         if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 9007199254740992.0)
-            sqlite3_bind_int64(st, slot, qint64(x));
+            st.bindInteger(slot, qint64(x));
         else
-            sqlite3_bind_double(st, slot, x);
+            st.bindFloat(slot, x);
         break;
     }
     case ParamType::Integer:
-        sqlite3_bind_int64(st, slot, v.toLongLong());
+        st.bindInteger(slot, v.toLongLong());
         break;
     case ParamType::Date: {
         const QDate d = v.toDate();
         if (d.isValid())
-            sqlite3_bind_double(st, slot, datetime::toDayCount(d));
+            st.bindDayCount(slot, datetime::toDayCount(d));
         else
-            sqlite3_bind_null(st, slot);
+            st.bindNull(slot);
         break;
     }
     case ParamType::DateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.isValid())
-            sqlite3_bind_double(st, slot, datetime::toDayCount(dt));
+            st.bindDayCount(slot, datetime::toDayCount(dt));
         else
-            sqlite3_bind_null(st, slot);
+            st.bindNull(slot);
         break;
     }
     case ParamType::Text: {
         const QString s = v.toString();
-        if (s.isEmpty()) {   // Oracle's empty string is NULL
-            sqlite3_bind_null(st, slot);
-        } else {
-            const QByteArray utf8 = s.toUtf8();
-            sqlite3_bind_text(st, slot, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
+        if (s.isEmpty())   // Oracle's empty string is NULL
+            st.bindNull(slot);
+        else
+            st.bindText(slot, s);
         break;
     }
     case ParamType::Null:
     case ParamType::Unknown:
-        sqlite3_bind_null(st, slot);
+        st.bindNull(slot);
         break;
     }
 }
@@ -224,40 +221,38 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-QVariant readValue(sqlite3_stmt *st, int col, FieldType type)
+QVariant readValue(const EngineStatement &st, int col, FieldType type)
 {
-    const int storage = sqlite3_column_type(st, col);
+    const Storage storage = st.storage(col);
     switch (storage) {
-    case SQLITE_NULL:
+    case Storage::Null:
         return QVariant();
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
+    case Storage::Integer:
+    case Storage::Float:
         switch (type) {
         case FieldType::Date:
         case FieldType::DateTime:
-            return datetime::fromDayCount(sqlite3_column_double(st, col));
+            return datetime::fromDayCount(st.real(col));
         case FieldType::Number:
-            return sqlite3_column_double(st, col);
+            return st.real(col);
         case FieldType::Integer:
-            if (storage == SQLITE_INTEGER)
-                return qlonglong(sqlite3_column_int64(st, col));
-            return sqlite3_column_double(st, col);
+            if (storage == Storage::Integer)
+                return qlonglong(st.integer(col));
+            return st.real(col);
         case FieldType::Text:
-            if (storage == SQLITE_INTEGER)
-                return QString::number(sqlite3_column_int64(st, col));
-            return numberText(sqlite3_column_double(st, col));
+            if (storage == Storage::Integer)
+                return QString::number(st.integer(col));
+            return numberText(st.real(col));
         case FieldType::Blob:
             break;
         }
         break;
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
-                                 sqlite3_column_bytes(st, col));
-    default:
+    case Storage::Text:
+        return st.text(col);
+    case Storage::Blob:
         break;
     }
-    const void *blob = sqlite3_column_blob(st, col);
-    return QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(st, col));
+    return st.blob(col);
 }
 
 } // namespace
@@ -415,12 +410,12 @@ std::shared_ptr<const sql::AdaptedText> Query::prepareRun(Database &db)
     }
 }
 
-void Query::bindAll(sqlite3_stmt *st, const sql::AdaptedStatement &as, int sysdateSlot) const
+void Query::bindAll(EngineStatement &st, const sql::AdaptedStatement &as, int sysdateSlot) const
 {
     for (int index : as.params)
         bindParam(st, index + 1, d->params[index]);
     if (as.usesSysdate)
-        sqlite3_bind_double(st, sysdateSlot, d->sysdate);
+        st.bindDayCount(sysdateSlot, d->sysdate);
 }
 
 double Query::serverClock()
@@ -438,13 +433,13 @@ void Query::open()
     if (adapted->noop || adapted->block || adapted->statements.size() != 1)
         throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
     const sql::AdaptedStatement &as = adapted->statements.front();
-    StatementPtr st = db.statementCache().acquire(db.handle(), as.sql, d->errorText());
-    if (sqlite3_column_count(st.get()) == 0) {
+    StatementPtr st = db.statementCache().acquire(*db.engine(), as.sql, d->errorText());
+    if (st->columnCount() == 0) {
         db.statementCache().release(as.sql, std::move(st));
         throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
     }
     d->sysdate = serverClock();
-    bindAll(st.get(), as, adapted->sysdateSlot);
+    bindAll(*st, as, adapted->sysdateSlot);
 
     d->db = &db;
     d->adapted = adapted;
@@ -479,49 +474,30 @@ QStringList Query::plan()
     if (adapted->noop || adapted->block || adapted->statements.size() != 1)
         throw DbError(QStringLiteral("The statement has no plan of its own: run it with execSql"), d->errorText());
     const sql::AdaptedStatement &as = adapted->statements.front();
-    const QByteArray text = QByteArrayLiteral("EXPLAIN QUERY PLAN ") + as.sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        StatementPtr failed(raw);
-        throw DbError(sqliteMessage(db.handle()), d->errorText());
-    }
-    StatementPtr st(raw);
+    Engine &engine = *db.engine();
+    std::unique_ptr<EngineStatement> st = engine.planStatement(as.sql, d->errorText());
     if (!d->active)   // an open cursor keeps the clock it was opened with
         d->sysdate = serverClock();
-    bindAll(st.get(), as, adapted->sysdateSlot);
-    // Rows come as (id, parent, -, detail), parents first.
-    QHash<int, int> depth;
-    QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        const int level = depth.value(sqlite3_column_int(st.get(), 1), -1) + 1;
-        depth.insert(sqlite3_column_int(st.get(), 0), level);
-        lines << QString(level * 2, u' ')
-                     + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 3)));
-    }
-    if (rc != SQLITE_DONE)
-        throw DbError(sqliteMessage(db.handle()), d->errorText());
-    return lines;
+    bindAll(*st, as, adapted->sysdateSlot);
+    return engine.planLines(*st, d->errorText());
 }
 
 void Query::setupFields()
 {
-    sqlite3_stmt *st = d->stmt.get();
-    const int n = sqlite3_column_count(st);
+    const EngineStatement &st = *d->stmt;
+    const int n = st.columnCount();
     const auto &kinds = d->adapted->statements.front().columnKinds;
     d->fields.assign(n, Field());
     d->typeKnown.assign(n, false);
     for (int i = 0; i < n; ++i) {
         Field &f = d->fields[i];
-        f.m_name = QString::fromUtf8(sqlite3_column_name(st, i));
+        f.m_name = st.columnName(i);
         f.m_displayLabel = f.m_name;
         // The kind read from the text first (it knows TRUNC(date) is a date), then the
         // declared type of a plain column, then the first value (see stepRow).
         sql::ValueKind kind = int(kinds.size()) == n ? kinds[i] : sql::ValueKind::None;
-        if (kind == sql::ValueKind::None) {
-            if (const char *decl = sqlite3_column_decltype(st, i))
-                kind = sql::valueKindOfDeclType(QString::fromUtf8(decl));
-        }
+        if (kind == sql::ValueKind::None)
+            kind = sql::valueKindOfDeclType(st.declaredType(i));
         if (kind != sql::ValueKind::None) {
             f.m_type = fieldTypeOf(kind);
             d->typeKnown[i] = true;
@@ -535,12 +511,12 @@ void Query::setupFields()
 // null; false at the end of the rows.
 bool Query::stepRow(std::vector<QVariant> *row)
 {
-    sqlite3_stmt *st = d->stmt.get();
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE)
+    EngineStatement &st = *d->stmt;
+    const EngineStatement::Step rc = st.step();
+    if (rc == EngineStatement::Step::Done)
         return false;
-    if (rc != SQLITE_ROW)
-        throw DbError(sqliteMessage(d->db->handle()), d->errorText());
+    if (rc != EngineStatement::Step::Row)
+        throw DbError(d->db->engine()->errorText(), d->errorText());
     const int n = int(d->fields.size());
     if (row)
         row->resize(n);
@@ -548,20 +524,20 @@ bool Query::stepRow(std::vector<QVariant> *row)
         Field &f = d->fields[i];
         if (!d->typeKnown[i]) {
             // An expression column takes the type of its first value that is not NULL.
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
+            switch (st.storage(i)) {
+            case Storage::Integer:
+            case Storage::Float:
                 f.m_type = FieldType::Number;
                 d->typeKnown[i] = true;
                 break;
-            case SQLITE_TEXT:
+            case Storage::Text:
                 d->typeKnown[i] = true;
                 break;
-            case SQLITE_BLOB:
+            case Storage::Blob:
                 f.m_type = FieldType::Blob;
                 d->typeKnown[i] = true;
                 break;
-            default:
+            case Storage::Null:
                 break;
             }
         }
@@ -627,30 +603,24 @@ void Query::execSql()
     d->rowsAffected = 0;
     if (adapted->noop)
         return;
-    sqlite3 *h = db.handle();
+    Engine &engine = *db.engine();
     StatementCache &cache = db.statementCache();
     d->sysdate = serverClock();
     auto runOne = [&](const sql::AdaptedStatement &as) {
-        StatementPtr st = cache.acquire(h, as.sql, d->errorText());
-        bindAll(st.get(), as, adapted->sysdateSlot);
-        int rc;
-        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        StatementPtr st = cache.acquire(engine, as.sql, d->errorText());
+        bindAll(*st, as, adapted->sysdateSlot);
+        EngineStatement::Step rc;
+        while ((rc = st->step()) == EngineStatement::Step::Row) {
         }
-        if (rc != SQLITE_DONE) {
-            const QString msg = sqliteMessage(h);
+        if (rc != EngineStatement::Step::Done) {
+            const QString msg = engine.errorText();
             cache.release(as.sql, std::move(st));
             throw DbError(msg, d->errorText());
         }
-        d->rowsAffected += sqlite3_changes(h);
+        d->rowsAffected += int(engine.changes());
         cache.release(as.sql, std::move(st));
     };
-    auto simple = [&](const QString &sqlText) {
-        StatementPtr st = cache.acquire(h, sqlText, sqlText);
-        const int rc = sqlite3_step(st.get());
-        cache.release(sqlText, std::move(st));
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throw DbError(sqliteMessage(h), sqlText);
-    };
+    auto simple = [&](const QString &sqlText) { engine.exec(sqlText); };
     if (!adapted->block || adapted->statements.size() == 1) {
         runOne(adapted->statements.front());
         return;
@@ -682,7 +652,7 @@ void Query::first()
     if (d->recNo == 1 && !d->eof)
         return;
     // Moved past the first row: run the statement again (same bindings and clock).
-    sqlite3_reset(d->stmt.get());
+    d->stmt->reset();
     d->recNo = 0;
     d->eof = true;
     if (stepRow()) {
@@ -751,15 +721,14 @@ int Query::recordCount()
     const sql::AdaptedStatement &as = d->adapted->statements.front();
     const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (") + as.sql + u')';
     StatementCache &cache = d->db->statementCache();
-    StatementPtr st = cache.acquire(d->db->handle(), countSql, d->errorText());
-    bindAll(st.get(), as, d->adapted->sysdateSlot);
-    const int rc = sqlite3_step(st.get());
-    if (rc != SQLITE_ROW) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(d->db->handle()));
+    StatementPtr st = cache.acquire(*d->db->engine(), countSql, d->errorText());
+    bindAll(*st, as, d->adapted->sysdateSlot);
+    if (st->step() != EngineStatement::Step::Row) {
+        const QString msg = d->db->engine()->errorText();
         cache.release(countSql, std::move(st));
         throw DbError(msg, d->errorText());
     }
-    d->recordCount = sqlite3_column_int(st.get(), 0);
+    d->recordCount = int(st->integer(0));
     cache.release(countSql, std::move(st));
     return d->recordCount;
 }

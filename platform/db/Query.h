@@ -11,11 +11,10 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace est03::db {
 
 class Database;
+class EngineStatement;
 namespace sql {
 struct AdaptedStatement;
 struct AdaptedText;
@@ -143,7 +142,7 @@ private:
     void reparse();
     Database &connectedDatabase();
     std::shared_ptr<const sql::AdaptedText> prepareRun(Database &db);
-    void bindAll(sqlite3_stmt *st, const sql::AdaptedStatement &as, int sysdateSlot) const;
+    void bindAll(EngineStatement &st, const sql::AdaptedStatement &as, int sysdateSlot) const;
     static double serverClock();
     void setupFields();
     bool stepRow(std::vector<QVariant> *row = nullptr);

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-struct sqlite3;
-
 namespace est03::db {
 
 class Database;
@@ -35,9 +33,6 @@ public:
     virtual bool begin() = 0;
     virtual void end() noexcept = 0;
 };
-
-// The embedded engine's read state on a connection.
-std::unique_ptr<SnapshotBackend> sqliteSnapshot(sqlite3 *db);
 
 // The read state of a run, held for this object's lifetime (or until end()), on the
 // connection of the database component of that name. A component not connected holds

@@ -1,7 +1,6 @@
 #include "platform/db/StatementAdapter.h"
 
 #include "platform/db/DbError.h"
-#include "plantdb/PlantDb.h"
 #include "platform/datetime/DateFormat.h"
 #include "platform/datetime/DayCount.h"
 
@@ -250,7 +249,7 @@ private:
             const QString up = n.tok.text.toUpper();
             const bool callFollows = isGroupAt(s, i + 1);
             const bool dotFollows = isPunctAt(s, i + 1, QLatin1String("."));
-            if (plantdb::isHostSchema(up) && dotFollows && i + 2 < qsizetype(s.size())
+            if (m_catalog.isHostSchema(up) && dotFollows && i + 2 < qsizetype(s.size())
                 && isName(s[i + 2])) {
                 hostName(s, i);
                 continue;
@@ -487,7 +486,7 @@ private:
         const QString second = partName(s[i + 2]);
         const bool three = isPunctAt(s, i + 3, QLatin1String(".")) && i + 4 < qsizetype(s.size())
                            && isName(s[i + 4]);
-        const QString relation = plantdb::objectName({schema, second});
+        const QString relation = m_catalog.objectName({schema, second});
         if (m_catalog.isRelation(relation)) {
             // a table or view, possibly followed by ".COLUMN" that stays as it is
             s.erase(s.begin() + i + 1, s.begin() + i + 3);
@@ -501,7 +500,7 @@ private:
             last = i + 4;
         }
         s.erase(s.begin() + i + 1, s.begin() + last + 1);
-        s[i] = word(plantdb::objectName(parts));
+        s[i] = word(m_catalog.objectName(parts));
         // a routine without arguments may be written without parentheses
         if (!isGroupAt(s, i + 1))
             s.insert(s.begin() + i + 1, groupOf({}));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     virtual bool isRelation(const QString &name) = 0;
     // Columns of a table or view in their order, with their declared types.
     virtual QList<QPair<QString, QString>> columns(const QString &relation) = 0;
+    // The host's naming rule: a schema of the host, and the name on the connection of
+    // "SCHEMA.OBJECT" or "SCHEMA.PACKAGE.ROUTINE" given as its parts.
+    virtual bool isHostSchema(const QString &name) = 0;
+    virtual QString objectName(const QStringList &parts) = 0;
 };
 
 // One statement as SQLite runs it. Parameter ":X" at position i of the parameter list

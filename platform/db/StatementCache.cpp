@@ -1,11 +1,8 @@
 #include "platform/db/StatementCache.h"
 
-#include "platform/db/DbError.h"
-#include "platform/db/SqliteMessage.h"
-
 namespace est03::db {
 
-StatementPtr StatementCache::acquire(sqlite3 *db, const QString &sql, const QString &statementForError)
+StatementPtr StatementCache::acquire(Engine &engine, const QString &sql, const QString &statementForError)
 {
     if (auto it = m_index.find(sql); it != m_index.end()) {
         StatementPtr stmt = std::move(it.value()->stmt);
@@ -13,18 +10,7 @@ StatementPtr StatementCache::acquire(sqlite3 *db, const QString &sql, const QStr
         m_index.erase(it);
         return stmt;
     }
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    const char *tail = nullptr;
-    const unsigned flags = m_capacity > 0 ? SQLITE_PREPARE_PERSISTENT : 0;
-    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &raw, &tail);
-    StatementPtr stmt(raw);
-    if (rc != SQLITE_OK)
-        throw DbError(sqliteMessage(db), statementForError);
-    if (!stmt)
-        throw DbError(QStringLiteral("Empty statement"), statementForError);
-    if (tail && *tail && !QByteArray(tail).trimmed().isEmpty())
-        throw DbError(QStringLiteral("A statement text holds one statement"), statementForError);
+    StatementPtr stmt = engine.prepare(sql, m_capacity > 0, statementForError);
     ++m_prepared;
     return stmt;
 }
@@ -33,8 +19,8 @@ void StatementCache::release(const QString &sql, StatementPtr stmt)
 {
     if (!stmt)
         return;
-    sqlite3_reset(stmt.get());
-    sqlite3_clear_bindings(stmt.get());
+    stmt->reset();
+    stmt->clearBindings();
     if (m_capacity <= 0 || m_index.contains(sql))
         return;   // finalized by the deleter
     m_lru.push_front(Entry{sql, std::move(stmt)});

@@ -1,20 +1,16 @@
 #pragma once
 
+#include "platform/db/Engine.h"
+
 #include <QHash>
 #include <QString>
-
-#include <sqlite3.h>
 
 #include <list>
 #include <memory>
 
 namespace est03::db {
 
-struct StatementFinalizer
-{
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using StatementPtr = std::unique_ptr<EngineStatement>;
 
 // Prepared statements of one connection, kept by their adapted text. A query takes a
 // statement out while it uses it and gives it back, reset and without bindings, when
@@ -23,7 +19,7 @@ class StatementCache
 {
 public:
     // Prepared statement for the text, from the cache or prepared now. Throws DbError.
-    StatementPtr acquire(sqlite3 *db, const QString &sql, const QString &statementForError);
+    StatementPtr acquire(Engine &engine, const QString &sql, const QString &statementForError);
     void release(const QString &sql, StatementPtr stmt);
     void clear();
 

@@ -20,10 +20,8 @@ public:
     StatementProgress &operator=(const StatementProgress &) = delete;
 
 private:
-    static int call(void *self);
-
-    std::function<bool()> m_keepGoing;
-    void *m_handle = nullptr;
+    QString m_databaseName;
+    void *m_engine = nullptr;   // the connection it was set on, compared only
 };
 
 } // namespace est03::db

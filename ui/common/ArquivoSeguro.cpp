@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <climits>
@@ -197,9 +196,9 @@ void ConjuntoSaidas::adiciona(const QString &destino)
 
     // Files the run reads: the plant database and its journals, the settings, the rest.
     QList<std::pair<QString, QString>> lidos = protegidos();
-    if (db::Database *banco = db::Database::find(QStringLiteral("Data_Base")); banco && banco->handle()) {
-        if (const char *arquivo = sqlite3_db_filename(banco->handle(), "main"); arquivo && *arquivo) {
-            const QString planta = resolvido(QFile::decodeName(arquivo));
+    if (db::Database *banco = db::Database::find(QStringLiteral("Data_Base"))) {
+        if (const QString arquivo = banco->fileName(); !arquivo.isEmpty()) {
+            const QString planta = resolvido(arquivo);
             const QString oQueE = QStringLiteral("é o banco de dados da planta");
             for (const char *sufixo : {"", "-wal", "-shm", "-journal"})
                 lidos.append({planta + QLatin1String(sufixo), oQueE});

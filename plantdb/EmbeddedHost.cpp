@@ -1,0 +1,33 @@
+#include "platform/db/EmbeddedHost.h"
+
+#include "platform/db/DbError.h"
+#include "plantdb/PlantDb.h"
+
+namespace est03::db {
+
+namespace {
+
+class PlantHost : public EmbeddedHost
+{
+public:
+    bool isHostSchema(const QString &name) const override { return plantdb::isHostSchema(name); }
+    QString objectName(const QStringList &parts) const override { return plantdb::objectName(parts); }
+    void install(sqlite3 *db) const override
+    {
+        try {
+            plantdb::install(db);
+        } catch (const plantdb::PlantDbError &e) {
+            throw DbError(e.message());
+        }
+    }
+};
+
+} // namespace
+
+const EmbeddedHost &embeddedHost()
+{
+    static const PlantHost host;
+    return host;
+}
+
+} // namespace est03::db
