@@ -204,12 +204,14 @@ qsizetype matchingCase(const Seq &s, qsizetype endAt)
 class Rewriter
 {
 public:
-    Rewriter(Catalog &catalog) : m_catalog(catalog) {}
+    Rewriter(Catalog &catalog) : m_catalog(catalog), m_pg(catalog.dialect() == Dialect::Postgres) {}
 
     void rewrite(Seq &s)
     {
         outerJoin(s);
-        orderedJoins(s);
+        // CROSS JOIN ... ON is no statement on the server, whose planner is not led this way
+        if (!m_pg)
+            orderedJoins(s);
         for (Node &n : s) {
             if (!n.group)
                 continue;
@@ -221,6 +223,12 @@ public:
         names(s);
         trims(s);
         rownum(s);
+        if (m_pg) {
+            fromDual(s);
+            decodes(s);
+            dayDifferences(s);
+            subSelectAliases(s);
+        }
         concatenations(s);
         divisions(s);
         orderBy(s);
@@ -257,14 +265,17 @@ private:
             if (up == u"SYSDATE" && !callFollows && !dotFollows) {
                 n.tok.kind = TokenKind::Sysdate;
             } else if (up == u"USER" && !callFollows && !dotFollows) {
-                s.insert(s.begin() + i + 1, groupOf({}));
+                if (!m_pg)   // the server's USER takes no parentheses
+                    s.insert(s.begin() + i + 1, groupOf({}));
+            } else if (m_pg && up == u"NVL" && callFollows) {
+                n.tok.text = QStringLiteral("COALESCE");
             } else if (up == u"MINUS") {
                 n.tok.text = QStringLiteral("EXCEPT");
             } else if (up == u"UNIQUE" && isWordAt(s, i - 1, QLatin1String("SELECT"))) {
                 n.tok.text = QStringLiteral("DISTINCT");
             } else if ((up == u"DATE" || up == u"TIMESTAMP") && i + 1 < qsizetype(s.size())
                        && !s[i + 1].group && s[i + 1].tok.kind == TokenKind::String) {
-                dateLiteral(s, i, up == u"TIMESTAMP");
+                dateLiteral(s, i, up == u"TIMESTAMP", m_pg);
             }
         }
     }
@@ -506,7 +517,7 @@ private:
             s.insert(s.begin() + i + 1, groupOf({}));
     }
 
-    static void dateLiteral(Seq &s, qsizetype i, bool timestamp)
+    static void dateLiteral(Seq &s, qsizetype i, bool timestamp, bool pg)
     {
         const QString text = s[i + 1].tok.text.trimmed();
         const QDateTime dt = timestamp
@@ -514,6 +525,15 @@ private:
                                  : datetime::parseDateTime(text, QStringLiteral("yyyy-mm-dd"));
         if (!dt.isValid())
             fail(QStringLiteral("Invalid date literal '%1'").arg(text));
+        if (pg) {   // a string that the emitter casts to the server's date type
+            Node n;
+            n.tok.kind = TokenKind::String;
+            n.tok.text = datetime::formatDateTime(dt, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+            n.literalKind = timestamp ? ValueKind::DateTime : ValueKind::Date;
+            s.erase(s.begin() + i + 1);
+            s[i] = std::move(n);
+            return;
+        }
         Node n;
         n.tok.kind = TokenKind::Number;
         n.tok.text = QString::number(datetime::toDayCount(dt), 'g', 17);
@@ -545,7 +565,17 @@ private:
                 args.insert(args.end(), operands[a].begin(), operands[a].end());
             }
             s.erase(s.begin() + start, s.begin() + pos);
-            s.insert(s.begin() + start, {word(QStringLiteral("ORA_CONCAT")), groupOf(std::move(args))});
+            if (m_pg) {
+                // CONCAT skips NULLs; Oracle's empty result is NULL
+                Node empty;
+                empty.tok.kind = TokenKind::String;
+                s.insert(s.begin() + start,
+                         {word(QStringLiteral("NULLIF")),
+                          groupOf({word(QStringLiteral("CONCAT")), groupOf(std::move(args)), punct(QStringLiteral(",")),
+                                   empty})});
+            } else {
+                s.insert(s.begin() + start, {word(QStringLiteral("ORA_CONCAT")), groupOf(std::move(args))});
+            }
             k = start + 1;
         }
     }
@@ -624,7 +654,8 @@ private:
     // integers as integers (7 / 2 = 3) and gives NULL for a zero divisor.
     // "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)": * and / bind equally from the left, so
     // the left operand is whatever stood before.
-    static void divisions(Seq &s)
+    // The server divides integers as integers too, but stops at a zero divisor itself.
+    void divisions(Seq &s)
     {
         for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
             if (!isPunct(s[i], QLatin1String("/")))
@@ -632,12 +663,15 @@ private:
             const qsizetype end = operandEnd(s, i + 1, QLatin1String("/"));
             Seq divisor(s.begin() + i + 1, s.begin() + end);
             s.erase(s.begin() + i + 1, s.begin() + end);
-            s.insert(s.begin() + i + 1, {word(QStringLiteral("ORA_DIVISOR")), groupOf(std::move(divisor))});
+            if (m_pg)
+                s.insert(s.begin() + i + 1, groupOf(std::move(divisor)));
+            else
+                s.insert(s.begin() + i + 1, {word(QStringLiteral("ORA_DIVISOR")), groupOf(std::move(divisor))});
             Node one;
             one.tok.kind = TokenKind::Number;
             one.tok.text = QStringLiteral("1.0");
             s.insert(s.begin() + i, {punct(QStringLiteral("*")), one});
-            i += 4;
+            i += m_pg ? 3 : 4;
         }
     }
 
@@ -667,6 +701,132 @@ private:
                 else if (before.group || before.tok.kind != TokenKind::Word || !kinds.contains(before.tok.text.toUpper()))
                     s.insert(s.begin() + k++, word(QStringLiteral("CROSS")));
             }
+        }
+    }
+
+    // "FROM DUAL" alone: the server selects without a FROM.
+    static void fromDual(Seq &s)
+    {
+        for (qsizetype i = 0; i + 1 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("FROM")) || !isWord(s[i + 1], QLatin1String("DUAL")))
+                continue;
+            const bool alone = i + 2 == qsizetype(s.size()) || isPunct(s[i + 2], QLatin1String(";"))
+                               || (isKeyword(s[i + 2]) && !isWord(s[i + 2], QLatin1String("JOIN"))
+                                   && !isWord(s[i + 2], QLatin1String("AS")) && !isWord(s[i + 2], QLatin1String("CROSS"))
+                                   && !isWord(s[i + 2], QLatin1String("LEFT")) && !isWord(s[i + 2], QLatin1String("INNER")));
+            if (alone)
+                s.erase(s.begin() + i, s.begin() + i + 2);
+        }
+    }
+
+    // DECODE(x, s1, r1, ..., [d]) as a CASE that matches NULL with NULL, as Oracle does;
+    // the results take the type of the first, as on Oracle, where that is a literal.
+    static void decodes(Seq &s)
+    {
+        for (qsizetype i = 0; i + 1 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("DECODE")) || !s[i + 1].group || isPunctAt(s, i - 1, QLatin1String(".")))
+                continue;
+            std::vector<Seq> args = splitAt(s[i + 1].kids, QLatin1String(","));
+            if (args.size() < 3)
+                fail(QStringLiteral("ORA-00938: not enough arguments for function"));
+            QString cast;
+            if (args[2].size() == 1 && !args[2].front().group) {
+                const Node &first = args[2].front();
+                if (first.literalKind != ValueKind::None)
+                    cast = QStringLiteral("TIMESTAMP");
+                else if (first.tok.kind == TokenKind::String)
+                    cast = QStringLiteral("TEXT");
+                else if (first.tok.kind == TokenKind::Number)
+                    cast = QStringLiteral("NUMERIC");
+            }
+            auto result = [&](const Seq &r) {
+                if (cast.isEmpty() || isWordAt(r, 0, QLatin1String("NULL")) || (r.size() == 1 && r.front().literalKind == ValueKind::None
+                                                                            && ((cast == u"TEXT" && r.front().tok.kind == TokenKind::String)
+                                                                                || (cast == u"NUMERIC" && r.front().tok.kind == TokenKind::Number))))
+                    return r;
+                Seq inner = r;
+                inner.push_back(word(QStringLiteral("AS")));
+                inner.push_back(word(cast));
+                if (cast == u"TIMESTAMP") {
+                    Node zero;
+                    zero.tok.kind = TokenKind::Number;
+                    zero.tok.text = QStringLiteral("0");
+                    inner.push_back(groupOf({zero}));
+                }
+                return Seq{word(QStringLiteral("CAST")), groupOf(std::move(inner))};
+            };
+            Seq out{word(QStringLiteral("CASE"))};
+            size_t a = 1;
+            for (; a + 1 < args.size(); a += 2) {
+                out.push_back(word(QStringLiteral("WHEN")));
+                out.push_back(groupOf(args[0]));
+                out.insert(out.end(), {word(QStringLiteral("IS")), word(QStringLiteral("NOT")),
+                                       word(QStringLiteral("DISTINCT")), word(QStringLiteral("FROM"))});
+                out.push_back(groupOf(args[a]));
+                out.push_back(word(QStringLiteral("THEN")));
+                const Seq r = result(args[a + 1]);
+                out.insert(out.end(), r.begin(), r.end());
+            }
+            if (a < args.size()) {
+                out.push_back(word(QStringLiteral("ELSE")));
+                const Seq r = result(args[a]);
+                out.insert(out.end(), r.begin(), r.end());
+            }
+            out.push_back(word(QStringLiteral("END")));
+            s.erase(s.begin() + i, s.begin() + i + 2);
+            s.insert(s.begin() + i, groupOf(std::move(out)));
+        }
+    }
+
+    // TRUNC(a) - TRUNC(b): whole days between two dates, a number as on Oracle.
+    static void dayDifferences(Seq &s)
+    {
+        auto truncAt = [&](qsizetype i) {
+            return isWordAt(s, i, QLatin1String("TRUNC")) && isGroupAt(s, i + 1)
+                   && splitAt(s[i + 1].kids, QLatin1String(",")).size() == 1 && !isPunctAt(s, i - 1, QLatin1String("."));
+        };
+        auto asDate = [](const Node &arg) {
+            Seq inner = arg.kids;
+            inner.push_back(word(QStringLiteral("AS")));
+            inner.push_back(word(QStringLiteral("DATE")));
+            return Seq{word(QStringLiteral("CAST")), groupOf(std::move(inner))};
+        };
+        for (qsizetype i = 0; i + 4 < qsizetype(s.size()); ++i) {
+            if (!truncAt(i) || !isPunct(s[i + 2], QLatin1String("-")) || !truncAt(i + 3))
+                continue;
+            Seq diff = asDate(s[i + 1]);
+            diff.push_back(punct(QStringLiteral("-")));
+            const Seq right = asDate(s[i + 4]);
+            diff.insert(diff.end(), right.begin(), right.end());
+            s.erase(s.begin() + i, s.begin() + i + 5);
+            s.insert(s.begin() + i, groupOf(std::move(diff)));
+        }
+    }
+
+    // The server wants a name for every sub-select in FROM.
+    void subSelectAliases(Seq &s)
+    {
+        bool inFrom = false;
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            const Node &n = s[i];
+            if (!n.group) {
+                if (n.tok.kind == TokenKind::Word) {
+                    const QString up = n.tok.text.toUpper();
+                    if (up == u"FROM" || up == u"JOIN")
+                        inFrom = true;
+                    else if (isOneOf(up, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT", "MINUS",
+                                          "ON", "USING", "CONNECT", "START", "WINDOW", "LIMIT", "SELECT", "SET"}))
+                        inFrom = false;
+                }
+                continue;
+            }
+            const bool source = inFrom && (isWordAt(s, i - 1, QLatin1String("FROM")) || isWordAt(s, i - 1, QLatin1String("JOIN"))
+                                           || isPunctAt(s, i - 1, QLatin1String(",")));
+            if (!source || (!isWordAt(n.kids, 0, QLatin1String("SELECT")) && !isWordAt(n.kids, 0, QLatin1String("WITH"))))
+                continue;
+            const bool named = i + 1 < qsizetype(s.size()) && (isName(s[i + 1]) || isWord(s[i + 1], QLatin1String("AS")));
+            if (!named)
+                s.insert(s.begin() + i + 1, word(QStringLiteral("ORA_SUB") + QString::number(++m_subSelects)));
         }
     }
 
@@ -715,6 +875,8 @@ private:
     }
 
     Catalog &m_catalog;
+    bool m_pg;
+    int m_subSelects = 0;
 };
 
 // ------------------------------------------------------------------ value kinds
@@ -742,7 +904,7 @@ class Typer
 {
 public:
     Typer(Catalog &catalog, const std::vector<ValueKind> &paramKinds)
-        : m_catalog(catalog), m_paramKinds(paramKinds)
+        : m_catalog(catalog), m_paramKinds(paramKinds), m_pg(catalog.dialect() == Dialect::Postgres)
     {
     }
 
@@ -1001,11 +1163,71 @@ private:
             bool scalar = true;
             for (const char *w : setWords)
                 scalar = scalar && !isWordAt(e, i - 1, QLatin1String(w));
-            if (scalar)
+            // the server refuses a second row of a scalar sub-select itself
+            if (scalar && !m_pg)
                 n.kids = singleRow(std::move(n.kids));
         }
         textInArithmetic(e, scope);
         comparisons(e, scope);
+        if (m_pg)
+            dateArithmetic(e, scope);
+    }
+
+    // CAST(x AS DATE), as the rewriter writes TRUNC(x) of a day difference.
+    static bool isDayOf(const Seq &e)
+    {
+        return e.size() == 2 && isWord(e[0], QLatin1String("CAST")) && e[1].group && !e[1].kids.empty()
+               && isWord(e[1].kids.back(), QLatin1String("DATE"));
+    }
+
+    // Oracle's date +/- n counts days, date - date gives days as a number; the server's
+    // timestamps take an interval and give one.
+    void dateArithmetic(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 1; i + 1 < qsizetype(e.size()); ++i) {
+            const bool plus = isPunct(e[i], QLatin1String("+"));
+            if ((!plus && !isPunct(e[i], QLatin1String("-"))) || !endsOperand(e[i - 1]))
+                continue;
+            qsizetype ls, re;
+            try {
+                ls = Rewriter::operandStart(e, i);
+                re = Rewriter::operandEnd(e, i + 1, plus ? QLatin1String("+") : QLatin1String("-"));
+            } catch (const DbError &) {
+                continue;
+            }
+            const Seq left(e.begin() + ls, e.begin() + i);
+            const Seq right(e.begin() + i + 1, e.begin() + re);
+            if (isDayOf(left) && isDayOf(right))
+                continue;   // TRUNC(a) - TRUNC(b), already whole days
+            const Family lf = familyOf(kindOf(left, scope));
+            if (lf != Family::Date)
+                continue;
+            const Family rf = familyOf(kindOf(right, scope));
+            Seq out;
+            if (rf == Family::Date && !plus) {
+                Seq diff = left;
+                diff.push_back(punct(QStringLiteral("-")));
+                diff.insert(diff.end(), right.begin(), right.end());
+                Node day;
+                day.tok.kind = TokenKind::Number;
+                day.tok.text = QStringLiteral("86400");
+                out = {word(QStringLiteral("EXTRACT")),
+                       groupOf({word(QStringLiteral("EPOCH")), word(QStringLiteral("FROM")), groupOf(std::move(diff))}),
+                       punct(QStringLiteral("/")), day};
+            } else if (rf == Family::Number || rf == Family::None) {
+                Node oneDay;
+                oneDay.tok.kind = TokenKind::String;
+                oneDay.tok.text = QStringLiteral("1 day");
+                out = left;
+                out.push_back(e[i]);
+                out.insert(out.end(), {groupOf(right), punct(QStringLiteral("*")), word(QStringLiteral("INTERVAL")), oneDay});
+            } else {
+                continue;
+            }
+            e.erase(e.begin() + ls, e.begin() + re);
+            e.insert(e.begin() + ls, groupOf(std::move(out)));
+            i = ls;
+        }
     }
 
     // (WITH ORA_Q (C) AS (sub-select) SELECT ORA_SINGLE_ROW(C) FROM ORA_Q)
@@ -1448,6 +1670,7 @@ private:
 
     Catalog &m_catalog;
     const std::vector<ValueKind> &m_paramKinds;
+    bool m_pg;
 };
 
 // ------------------------------------------------------------------ emitting
@@ -1455,7 +1678,7 @@ private:
 class Emitter
 {
 public:
-    Emitter(int sysdateSlot) : m_sysdateSlot(sysdateSlot) {}
+    Emitter(int sysdateSlot, Dialect dialect) : m_sysdateSlot(sysdateSlot), m_pg(dialect == Dialect::Postgres) {}
 
     AdaptedStatement statement(const Seq &s)
     {
@@ -1484,7 +1707,7 @@ private:
                 emitSeq(n.kids, out, st);
                 out += u')';
             } else {
-                out += text(n.tok, st);
+                out += text(n, st);
             }
             prev = &n;
         }
@@ -1522,15 +1745,25 @@ private:
         }
         case TokenKind::Param:
             st.params.push_back(t.param);
-            return u'?' + QString::number(t.param + 1);
+            return (m_pg ? u'$' : u'?') + QString::number(t.param + 1);
         case TokenKind::Sysdate:
             st.usesSysdate = true;
+            if (m_pg)
+                return QStringLiteral("CAST($%1 AS TIMESTAMP(0))").arg(m_sysdateSlot);
             return u'?' + QString::number(m_sysdateSlot);
         }
         return t.text;
     }
 
+    QString text(const Node &n, AdaptedStatement &st)
+    {
+        if (m_pg && n.literalKind != ValueKind::None && n.tok.kind == TokenKind::String)
+            return QStringLiteral("CAST(%1 AS TIMESTAMP(0))").arg(text(n.tok, st));
+        return text(n.tok, st);
+    }
+
     int m_sysdateSlot;
+    bool m_pg;
 };
 
 // ------------------------------------------------------------------ statements
@@ -1567,7 +1800,7 @@ AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool w
         s.insert(s.begin() + 1, word(QStringLiteral("FROM")));
     if (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))
         Typer(catalog, paramKinds).convert(s);
-    AdaptedStatement st = Emitter(sysdateSlot).statement(s);
+    AdaptedStatement st = Emitter(sysdateSlot, catalog.dialect()).statement(s);
     if (withKinds && (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))) {
         const SelectInfo info = Typer(catalog, paramKinds).select(s);
         if (!info.star)
@@ -1614,8 +1847,10 @@ void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out, const std
                                 "inside BEGIN ... END"));
         if (call.size() == 1)
             call.push_back(groupOf({}));
-        call.insert(call.begin(), word(QStringLiteral("SELECT")));
-        out.statements.push_back(Emitter(out.sysdateSlot).statement(call));
+        // the server's stored procedures are called; the embedded routines are functions
+        call.insert(call.begin(), word(catalog.dialect() == Dialect::Postgres ? QStringLiteral("CALL")
+                                                                              : QStringLiteral("SELECT")));
+        out.statements.push_back(Emitter(out.sysdateSlot, catalog.dialect()).statement(call));
     }
 }
 

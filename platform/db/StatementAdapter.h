@@ -14,11 +14,15 @@ namespace est03::db::sql {
 // What a result column holds, as far as the statement text tells.
 enum class ValueKind { None, Date, DateTime, Text, Number, Integer, Blob };
 
+// The engine a statement is adapted for.
+enum class Dialect { Sqlite, Postgres };
+
 // What the adapter needs to know about the connection it adapts for.
 class Catalog
 {
 public:
     virtual ~Catalog() = default;
+    virtual Dialect dialect() const { return Dialect::Sqlite; }
     // A table or view of that (file) name, in any letter case.
     virtual bool isRelation(const QString &name) = 0;
     // Columns of a table or view in their order, with their declared types.
@@ -29,8 +33,9 @@ public:
     virtual QString objectName(const QStringList &parts) = 0;
 };
 
-// One statement as SQLite runs it. Parameter ":X" at position i of the parameter list
-// is "?<i+1>"; the statement's server clock value is "?<sysdateSlot>".
+// One statement as the engine runs it. Parameter ":X" at position i of the parameter list
+// is "?<i+1>" ("$<i+1>" on PostgreSQL); the statement's server clock value is slot
+// sysdateSlot.
 struct AdaptedStatement
 {
     QString sql;
@@ -49,7 +54,7 @@ struct AdaptedText
     int sysdateSlot = 1;
 };
 
-// Turns an Oracle statement text of the library into statements for the embedded
+// Turns an Oracle statement text of the library into statements for the catalog's
 // engine. Throws DbError (without statement text) when the text cannot be adapted.
 // paramKinds, by parameter position, are the kinds of the values bound: Oracle knows
 // them when it runs the statement, so '123' = :N compares numbers when N is a number,
