@@ -82,7 +82,7 @@ void setUp(TF_REstoqueGeral &w, int quebra, const QString &form)
     w.setAttribute(Qt::WA_DontShowOnScreen, true);
     w.show();
     w.cmbQuebra->setCurrentIndex(quebra);
-    if (quebra == 11) {   // the slaughter classification runs on "Tendal" alone
+    if (!est03::estoque::quebra(quebra).somenteTendal.isEmpty()) {   // e.g. the slaughter classification
         w.chkDesossa->setChecked(false);
         w.chkMiudos->setChecked(false);
         w.chkSubProduto->setChecked(false);
@@ -165,8 +165,8 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
 
     est03::estoque::RelatorioEstoque &rel = w.relatorio();
     est03::db::Query &main = rel.consultaPrincipal(q);
-    est03::db::Query *ana = q.consultaAna.isEmpty() ? nullptr : rel.consulta(q.consultaAna);
-    est03::db::Query *end = q.temEnderecadas() ? rel.consulta(q.consultaEnderecadas) : nullptr;
+    est03::db::Query *ana = rel.consultas(q).etiquetas;
+    est03::db::Query *end = rel.consultas(q).enderecadas;
     const bool detalhes = form != u"synthetic" && ana;
     t.restart();
     cpu = bench::cpuSeconds();

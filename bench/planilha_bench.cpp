@@ -80,7 +80,7 @@ int main(int argc, char **argv)
             const est03::estoque::Quebra &q = est03::estoque::quebra(1);
             est03::estoque::RelatorioEstoque &rel = w.relatorio();
             est03::db::Query &main = rel.consultaPrincipal(q);
-            est03::db::Query *ana = rel.consulta(q.consultaAna);
+            est03::db::Query *ana = rel.consultas(q).etiquetas;
             qint64 rows = 0, tags = 0;
             for (main.close(), main.open(); !main.eof(); main.next()) {
                 ++rows;

@@ -202,6 +202,10 @@ public:
     Generator(Report &report, Document &doc)
         : m_report(report), m_doc(*doc.d_func()), m_measure(*m_doc.resources), m_record(report.runRecord()) {}
 
+    // A walk makes no page: the body bands go to `visit` instead (Report::walk).
+    using Visit = std::function<void(Band &band, int group)>;
+    void setWalk(const Visit *visit) { m_walk = visit; }
+
     // The run in steps: start, one row of the main pipeline per record() while it has
     // rows, then finish. After an error, salvage() closes the page being filled.
     void start();
@@ -289,6 +293,7 @@ private:
     }
 
     Report &m_report;
+    const Visit *m_walk = nullptr;
     Document::Private &m_doc;
     TextMeasurer m_measure;
     std::unordered_map<const TextElement *, std::pair<QFont, std::uint16_t>> m_fontCache;
@@ -1093,6 +1098,8 @@ void Generator::endGroups(size_t from)
 
 void Generator::emitBand(BandImage img)
 {
+    if (m_walk)
+        return;
     if (m_keeping) {
         m_kept.push_back(std::move(img));
         return;
@@ -1190,7 +1197,8 @@ void Generator::start()
     }
     m_repeats.assign(ng, nullptr);
     m_pending.clear();
-    m_record = RunRecord();
+    if (!m_walk)   // a walk leaves the record of the last printed run
+        m_record = RunRecord();
     m_pageRight = m_report.pageSetup().pageSize().width() - m_report.pageSetup().marginRight;
     m_keys.assign(ng, QString());
     m_prevKeys.assign(ng, QString());
@@ -1198,7 +1206,8 @@ void Generator::start()
     m_firstRow = true;
     m_rows = 0;
 
-    startPage();
+    if (!m_walk)
+        startPage();
 }
 
 void Generator::printBand(Band &band)
@@ -1208,6 +1217,11 @@ void Generator::printBand(Band &band)
     runHandler(band);
     if (!band.visible())
         return;
+    if (m_walk) {
+        const auto g = m_groupOfBand.find(&band);
+        (*m_walk)(band, g != m_groupOfBand.end() ? g->second : -1);
+        return;
+    }
     emitBand(renderBand(band, m_left, m_pipeline));
 }
 
@@ -1265,7 +1279,7 @@ void Generator::record()
         }
         for (size_t gi = level; gi < ng; ++gi) {
             Group &g = *groups[gi];
-            if (g.keepTogether() && !m_keeping)
+            if (g.keepTogether() && !m_keeping && !m_walk)
                 m_keeping = &g;
             printBand(g.header());
         }
@@ -1293,8 +1307,10 @@ void Generator::finish()
         flushKeptGroup();
     // The summary and the last page footer print the values of the last row.
     printBand(m_report.summary());
-    flushPending();
-    endPage();
+    if (!m_walk) {
+        flushPending();
+        endPage();
+    }
     if (m_pipeline)
         m_pipeline->unpin();
     if (m_report.onProgress) {
@@ -1414,6 +1430,22 @@ double textWidth(const QString &text, const QFont &font)
 void generate(Report &report, Document &doc)
 {
     PageRun(report, doc).runToEnd();
+}
+
+void walkBands(Report &report, const std::function<void(Band &band, int group)> &visit)
+{
+    Document doc;
+    Generator g(report, doc);
+    g.setWalk(&visit);
+    try {
+        g.start();
+        while (!g.atEnd())
+            g.record();
+        g.finish();
+    } catch (...) {
+        g.abandon();
+        throw;
+    }
 }
 
 } // namespace est03::report

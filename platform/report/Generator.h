@@ -82,5 +82,7 @@ private:
 };
 
 void generate(Report &report, Document &doc);
+// Report::walk.
+void walkBands(Report &report, const std::function<void(Band &band, int group)> &visit);
 
 } // namespace est03::report

@@ -93,4 +93,9 @@ std::shared_ptr<Document> Report::produce()
     return doc;
 }
 
+void Report::walk(const std::function<void(Band &band, int group)> &visit)
+{
+    walkBands(*this, visit);
+}
+
 } // namespace est03::report

@@ -152,6 +152,13 @@ public:
     // leave this call.
     std::shared_ptr<Document> produce();
 
+    // The same pass over the rows, its groups and its totals, making no page: each body
+    // band that would print (group headers, detail, group footers inner first, summary;
+    // not the page bands) is handed to `visit` after its handler ran, with its group's
+    // index for group bands (-1 otherwise). In a footer or the summary the Total elements
+    // hold what the band prints. Another output of the same groups, such as a workbook.
+    void walk(const std::function<void(Band &band, int group)> &visit);
+
 private:
     QString m_name;
     PageSetup m_pageSetup;

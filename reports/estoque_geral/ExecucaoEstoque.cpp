@@ -101,10 +101,6 @@ ExecucaoEstoque::~ExecucaoEstoque()
 
 void ExecucaoEstoque::prepara()
 {
-    if (!m_quebra.construida())
-        ui::refuse(QStringLiteral("O relatório \"%1\" ainda não está disponível nesta versão.").arg(m_quebra.legenda),
-                   ui::MessageIcon::Information, m_retorno.janela());
-
     FiltroEstoque &f = m_filtro;
     f.utilizaFiltroLote = 0;
     f.utilizaFiltroSIF = 0;
@@ -212,39 +208,11 @@ void ExecucaoEstoque::verificaDataBase()
 
 db::Query &ExecucaoEstoque::abrePrincipal()
 {
-    const FiltroEstoque &filtro = m_filtro;
-    m_relatorio.setFiltro(filtro);
+    m_relatorio.setExecucao(m_quebra, m_filtro);
     m_relatorio.setLogo(LogotipoEmpresa());
-
+    // Its opening switches the pieces and binds the parameters of the filter state.
     db::Query &principal = m_relatorio.consultaPrincipal(m_quebra);
     principal.close();
-    if (m_quebra.parametrosDaExecucao) {
-        auto numero = [&principal](const QString &nome, double v) { principal.paramByName(nome).setFloat(v); };
-        auto data = [&principal](const QString &nome, const QDate &d) {
-            if (d.isValid())
-                principal.paramByName(nome).setDate(d);
-            else
-                principal.paramByName(nome).setNull();
-        };
-        numero(u"P_CODIGO_EMPRESA"_s, filtro.empresa);
-        numero(u"P_CODIGO_PRODUTO"_s, filtro.produto);
-        numero(u"P_LINHA"_s, filtro.sequencialLinha);
-        numero(u"P_CAMARA"_s, filtro.camara);
-        numero(u"P_CONTRATO"_s, filtro.contrato);
-        data(u"P_DATA_INICIAL"_s, filtro.dataInicial);
-        data(u"P_DATA_FINAL"_s, filtro.dataFinal);
-        for (const auto &[nome, valor] : filtro.parametrosDasRegras())
-            numero(nome, valor);
-        if (filtro.valorDataBase.isValid())
-            principal.paramByName(u"DATA_BASE"_s).setDateTime(QDateTime(filtro.valorDataBase, QTime(0, 0), Qt::UTC));
-        else
-            principal.paramByName(u"DATA_BASE"_s).setNull();
-        numero(u"P_ID_TIPO_CONSERVACAO"_s, filtro.conservacao);
-        if (m_quebra.parametrosDeAgrupamento) {
-            numero(u"AGRUPA_SIF"_s, m_quebra.agrupaSif ? 1 : 0);
-            numero(u"AGRUPA_VALIDADE"_s, m_quebra.agrupaValidade ? 1 : 0);
-        }
-    }
     principal.open();
     if (!m_quebra.recusaVazio.isEmpty() && principal.eof())
         ui::refuse(m_quebra.recusaVazio,
@@ -258,45 +226,44 @@ report::Report &ExecucaoEstoque::layout()
     return m_relatorio.layout(m_quebra, m_filtro.analitico);
 }
 
-void ExecucaoEstoque::imprimeLayout(const std::function<void(report::Report &)> &saida)
+// The opening of every output: the main query opened under the progress watch, told to the
+// caller when `avisa`; `saida` runs with the watch on and the layout's progress hooked,
+// `depois` after the watch (the preview shows its own progress); the queries are closed when
+// the output ends, also on failure.
+void ExecucaoEstoque::produz(bool avisa, const std::function<void(db::Query &)> &saida,
+                             const std::function<void()> &depois)
 {
     const FechaConsultas fecha{m_relatorio};
-    Progresso progresso(m_retorno);
-    try {
-        m_retorno.principalAberta(abrePrincipal());
-        report::Report &l = layout();
-        const LigaProgresso liga{l};
-        l.onProgress = [&progresso](const report::RunProgress &p) { progresso(p); };
-        saida(l);
-    } catch (...) {
-        progresso.lancaMotivo();
-        throw;
-    }
-}
-
-void ExecucaoEstoque::visualiza(const std::function<void(report::Report &)> &previa)
-{
-    const FechaConsultas fecha{m_relatorio};
-    report::Report *l = nullptr;
     {
-        // The progress of the main query's opening; the preview shows its own after.
         Progresso progresso(m_retorno);
         try {
-            m_retorno.principalAberta(abrePrincipal());
+            db::Query &principal = abrePrincipal();
+            if (avisa)
+                m_retorno.principalAberta(principal);
+            report::Report &l = layout();
+            const LigaProgresso liga{l};
+            l.onProgress = [&progresso](const report::RunProgress &p) { progresso(p); };
+            saida(principal);
         } catch (...) {
             progresso.lancaMotivo();
             throw;
         }
-        l = &layout();
     }
-    previa(*l);
+    if (depois)
+        depois();
+}
+
+void ExecucaoEstoque::visualiza(const std::function<void(report::Report &)> &previa)
+{
+    produz(true, [](db::Query &) {}, [&] { previa(layout()); });
 }
 
 void ExecucaoEstoque::gravaPdf(const QString &caminho)
 {
-    imprimeLayout([&](report::Report &l) {
+    produz(true, [&](db::Query &) {
         // Written beside the target and renamed when complete: no partial file is left.
         ui::gravaArquivo(caminho, [&](const QString &parcial) {
+            report::Report &l = layout();
             l.setDeviceType(report::DeviceType::PdfFile);
             l.setTextFileName(parcial);
             l.setShowPrintDialog(false);
@@ -307,7 +274,8 @@ void ExecucaoEstoque::gravaPdf(const QString &caminho)
 
 void ExecucaoEstoque::imprime()
 {
-    imprimeLayout([&](report::Report &l) {
+    produz(true, [&](db::Query &) {
+        report::Report &l = layout();
         l.setDeviceType(report::DeviceType::Printer);
         l.setShowPrintDialog(true);
         report::printReport(l, m_retorno.janela());
@@ -316,19 +284,12 @@ void ExecucaoEstoque::imprime()
 
 void ExecucaoEstoque::gravaPlanilha(const QString &caminho)
 {
-    if (!layoutBloco(m_quebra.layout))
+    if (!m_quebra.layout.bloco)
         ui::refuse(QStringLiteral("A exportação para planilha do relatório \"%1\" ainda não está disponível.")
                        .arg(m_quebra.legenda),
                    ui::MessageIcon::Information, m_retorno.janela());
-    const FechaConsultas fecha{m_relatorio};
-    Progresso progresso(m_retorno);
-    try {
-        db::Query &principal = abrePrincipal();
-        m_relatorio.gravaPlanilha(caminho, m_quebra, principal);
-    } catch (...) {
-        progresso.lancaMotivo();
-        throw;
-    }
+    // The main query was told to the caller by the run's first output.
+    produz(false, [&](db::Query &principal) { m_relatorio.gravaPlanilha(caminho, m_quebra, principal); });
 }
 
 void ExecucaoEstoque::fecha()

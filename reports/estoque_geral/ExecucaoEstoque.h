@@ -61,7 +61,7 @@ public:
     const Quebra &quebra() const { return m_quebra; }
 
     // The main query with every parameter of the filter state, open; a break that says so
-    // refuses to print nothing. Opened again by each output.
+    // refuses to print nothing. Opened again by each output, in the run's one snapshot.
     db::Query &abrePrincipal();
     // The layout of the form chosen, fed by the main query (open it first).
     report::Report &layout();
@@ -81,7 +81,7 @@ private:
     void preparaDataBase();
     void preparaListas();
     void verificaDataBase();
-    void imprimeLayout(const std::function<void(report::Report &)> &saida);
+    void produz(bool avisa, const std::function<void(db::Query &)> &saida, const std::function<void()> &depois = {});
 
     RelatorioEstoque &m_relatorio;
     const Quebra &m_quebra;

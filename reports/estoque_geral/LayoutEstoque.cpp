@@ -490,11 +490,11 @@ void montaResumo(Report &r, const LayoutBloco &d, const Colunas &c)
     regua(s, QStringLiteral("linResumo2"), 0, kAlturaLinhaDetalhe + 1.2, c.largura);
 }
 
-std::vector<LayoutBloco> montaTabela()
+LayoutsBloco montaTabela()
 {
-    std::vector<LayoutBloco> t;
+    LayoutsBloco t;
 
-    LayoutBloco contrato;
+    LayoutBloco &contrato = t.contrato;
     contrato.nome = QStringLiteral("ppReport_Contrato");
     contrato.campoPecas = QStringLiteral("QUANTIDADE_PECAS");
     contrato.legendaDisponivel = QStringLiteral("Listar Somente Caixas em Câmaras  Disponíveis para Venda");
@@ -507,7 +507,6 @@ std::vector<LayoutBloco> montaTabela()
                          {QString(), QStringLiteral("ID_ORDEM_VENDA"), 16},
                          {QStringLiteral("Numero ref."), QString(), 20},
                          {QString(), QStringLiteral("ORDEM_VENDA_NUMERO"), 45, true}}}};
-    t.push_back(contrato);
 
     auto s = [](const char16_t *texto) { return QString::fromUtf16(texto); };
     auto grupoSimples = [&](const char16_t *nome, const char16_t *quebra, const char16_t *legenda,
@@ -520,35 +519,32 @@ std::vector<LayoutBloco> montaTabela()
                                                 {{QString(), s(u"DESCRICAO_LINHA"), 120}});
     const QString mediaCurta = s(u"#,0.0;-#,0.0");
 
-    LayoutBloco linha;
+    LayoutBloco &linha = t.linha;
     linha.nome = s(u"ppReport_Linha");
     linha.diasSemDoisPontos = true;
     linha.grupos = {grupoLinha};
-    t.push_back(linha);
 
-    LayoutBloco data;
+    LayoutBloco &data = t.data;
     data.nome = s(u"ppReport_Data");
     data.extras = {{s(u"Data Produção"), s(u"DATA_PRODUCAO"), kFormatoData, 16}};
     data.suprimeRepetidos = true;
     data.formatoMedia = mediaCurta;
     data.etiquetasComPeso = true;
     data.grupos = {grupoLinha};
-    t.push_back(data);
 
-    LayoutBloco embalagem = data;
+    LayoutBloco &embalagem = t.embalagem;
+    embalagem = data;
     embalagem.nome = s(u"ppReport_DataEmbalagem");
     embalagem.extras = {{s(u"Embalagem"), s(u"DATA_ETIQUETA"), kFormatoData, 14},
                         {s(u"Produção"), s(u"DATA_PRODUCAO"), kFormatoData, 14}};
-    t.push_back(embalagem);
 
-    LayoutBloco camara;
+    LayoutBloco &camara = t.camara;
     camara.nome = s(u"ppReport_Camara");
     camara.diasSemDoisPontos = true;
     camara.temEnderecadas = false;
     camara.grupos = {grupoSimples(u"Camara", u"ID_CAMARA", u"Câmara", {{QString(), s(u"DESCRICAO_CAMARA"), 120}})};
-    t.push_back(camara);
 
-    LayoutBloco grupo;
+    LayoutBloco &grupo = t.grupo;
     grupo.nome = s(u"ppReport_Grupo");
     grupo.diasSemDoisPontos = true;
     grupo.grupos = {grupoSimples(u"Familia", u"CODIGO_FAMILIA", u"Família:",
@@ -556,9 +552,8 @@ std::vector<LayoutBloco> montaTabela()
                     grupoSimples(u"Grupo", u"CODIGO_GRUPO", u"Grupo:",
                                  {{QString(), s(u"CODIGO_GRUPO"), 14}, {QString(), s(u"NOME_GRUPO"), 100}})};
     grupo.grupos[1].manterJunto = true;
-    t.push_back(grupo);
 
-    LayoutBloco conservacao;
+    LayoutBloco &conservacao = t.conservacao;
     conservacao.nome = s(u"ppReport_TipoConservacao");
     conservacao.diasSemDoisPontos = true;
     conservacao.legendaEmissao = s(u"Emissão:");
@@ -566,28 +561,22 @@ std::vector<LayoutBloco> montaTabela()
                                        {{QString(), s(u"ID_TIPO_CONSERVACAO"), 14},
                                         {QString(), s(u"DESC_TIPO_CONSERVACAO"), 100}})};
     conservacao.grupos[0].itens[0].largura = 34;
-    t.push_back(conservacao);
 
-    LayoutBloco almoxarifado;
+    LayoutBloco &almoxarifado = t.almoxarifado;
     almoxarifado.nome = s(u"ppReportAlmoxarifado");
     almoxarifado.diasSemDoisPontos = true;
     almoxarifado.grupos = {grupoSimples(u"Almoxarifado", u"CODIGO_ALMOXARIFADO", u"Almoxarifado",
                                         {{QString(), s(u"NOME_ALMOXARIFADO"), 120}})};
-    t.push_back(almoxarifado);
-    for (LayoutBloco &l : layoutsBlocoFontes())
-        t.push_back(std::move(l));
+    layoutsBlocoFontes(t);
     return t;
 }
 
 } // namespace
 
-const LayoutBloco *layoutBloco(const QString &nome)
+const LayoutsBloco &layoutsBloco()
 {
-    static const std::vector<LayoutBloco> tabela = montaTabela();
-    for (const LayoutBloco &l : tabela)
-        if (l.nome == nome)
-            return &l;
-    return nullptr;
+    static const LayoutsBloco tabela = montaTabela();
+    return tabela;
 }
 
 std::unique_ptr<Report> montaLayoutBloco(const LayoutBloco &d, Pipeline *principal, Pipeline *etiquetas,
@@ -777,15 +766,6 @@ std::unique_ptr<Report> montaLayoutProduto(Pipeline *principal, Pipeline *etique
     return r;
 }
 
-std::unique_ptr<Report> montaLayout(const QString &nome, Pipeline *principal, Pipeline *etiquetas,
-                                    Pipeline *enderecadas)
-{
-    if (const LayoutBloco *d = layoutBloco(nome))
-        return montaLayoutBloco(*d, principal, etiquetas, enderecadas);
-    if (nome == u"ppReport_Produto")
-        return montaLayoutProduto(principal, etiquetas, enderecadas);
-    throw std::logic_error("no layout named " + nome.toStdString());
-}
 
 void mostraProducaoBloqueada(int itemIndex, CheckBox &marca, Label &rotulo)
 {

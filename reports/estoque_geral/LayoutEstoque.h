@@ -74,13 +74,25 @@ struct LayoutBloco
     bool filtroEndereco = false;
 };
 
-// The stock-block layout of a name, or null.
-const LayoutBloco *layoutBloco(const QString &nome);
-// The stock-block rows of the breaks with their own sources (LayoutProprio.cpp).
-std::vector<LayoutBloco> layoutsBlocoFontes();
-// The layouts that are not stock blocks (lot, supplier, chamber and address), or null.
-std::unique_ptr<report::Report> montaLayoutProprio(const QString &nome, report::Pipeline *principal,
-                                                   report::Pipeline *etiquetas, report::Pipeline *enderecadas);
+// The stock-block layouts, each by what it groups on.
+struct LayoutsBloco
+{
+    LayoutBloco contrato, linha, data, embalagem, camara, grupo, conservacao, almoxarifado;
+    LayoutBloco rastreabilidade, abate, nomenclatura;   // LayoutProprio.cpp
+};
+const LayoutsBloco &layoutsBloco();
+void layoutsBlocoFontes(LayoutsBloco &t);
+
+// The layouts that are not stock blocks: separation lot, date and supplier, chamber and
+// address in each form (these print no tag lists).
+std::unique_ptr<report::Report> montaLayoutLoteSeparacao(report::Pipeline *principal, report::Pipeline *etiquetas,
+                                                         report::Pipeline *enderecadas);
+std::unique_ptr<report::Report> montaLayoutDataFornecedor(report::Pipeline *principal, report::Pipeline *etiquetas,
+                                                          report::Pipeline *enderecadas);
+std::unique_ptr<report::Report> montaLayoutCamaraEnderecoSintetico(report::Pipeline *principal, report::Pipeline *,
+                                                                   report::Pipeline *);
+std::unique_ptr<report::Report> montaLayoutCamaraEnderecoAnalitico(report::Pipeline *principal, report::Pipeline *,
+                                                                   report::Pipeline *);
 
 // Builds a stock-block layout over its main pipeline and its tag-list pipelines
 // (enderecadas null when the layout has no addressed list).
@@ -105,10 +117,6 @@ QString tituloDoRelatorio(const FiltroEstoque &filtro, const VarianteCabecalho &
 // The product layout (breaks 4, 7 and 8): one group per product, no stock blocks.
 std::unique_ptr<report::Report> montaLayoutProduto(report::Pipeline *principal, report::Pipeline *etiquetas,
                                                    report::Pipeline *enderecadas);
-
-// The layout of a name, stock-block or product; throws std::logic_error for another name.
-std::unique_ptr<report::Report> montaLayout(const QString &nome, report::Pipeline *principal,
-                                            report::Pipeline *etiquetas, report::Pipeline *enderecadas);
 
 // The blocked-production line of a header: shown and checked for "Listar" and "Lista
 // somente bloqueadas" with their captions, hidden for "Não Listar".

@@ -15,11 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace est03::estoque {
 
-std::vector<LayoutBloco> layoutsBlocoFontes()
+void layoutsBlocoFontes(LayoutsBloco &t)
 {
-    std::vector<LayoutBloco> t;
-
-    LayoutBloco rastreabilidade;
+    LayoutBloco &rastreabilidade = t.rastreabilidade;
     rastreabilidade.nome = u"ppReport_Rastreabilidade"_s;
     rastreabilidade.paisagem = true;
     rastreabilidade.extras = {{u"Rastreabilidade"_s, u"RASTREABILIDADE"_s, QString(), 44, true}};
@@ -34,16 +32,14 @@ std::vector<LayoutBloco> layoutsBlocoFontes()
     rastreabilidade.grupos = {{u"Linha"_s, u"SEQUENCIAL_LINHA"_s, false,
                                {{u"Linha"_s, QString(), 14}, {QString(), u"DESCRICAO_LINHA"_s, 120}}},
                               {u"Produto"_s, u"CODIGO_PRODUTO"_s, false, {}, false, true}};
-    t.push_back(rastreabilidade);
 
-    LayoutBloco abate;
+    LayoutBloco &abate = t.abate;
     abate.nome = u"ppReport_LinhaAbate"_s;
     abate.diasSemDoisPontos = true;
     abate.grupos = {{u"Classificacao"_s, u"DESCRICAO_LINHA"_s, true,
                      {{u"Classificação Abate"_s, QString(), 36}, {QString(), u"DESCRICAO_LINHA"_s, 100}}}};
-    t.push_back(abate);
 
-    LayoutBloco nomenclatura;
+    LayoutBloco &nomenclatura = t.nomenclatura;
     nomenclatura.nome = u"ppReport_Nomenclatura"_s;
     nomenclatura.diasSemDoisPontos = true;
     nomenclatura.totalNoResumo = true;
@@ -51,8 +47,6 @@ std::vector<LayoutBloco> layoutsBlocoFontes()
                             {{u"Nomenclatura:"_s, QString(), 26}, {QString(), u"NOMENCLATURA"_s, 100}}},
                            {u"Linha"_s, u"SEQUENCIAL_LINHA"_s, false,
                             {{u"Linha"_s, QString(), 14}, {QString(), u"DESCRICAO_LINHA"_s, 120}}}};
-    t.push_back(nomenclatura);
-    return t;
 }
 
 namespace {
@@ -442,18 +436,24 @@ std::unique_ptr<Report> camaraEnderecoAnalitico(Pipeline *principal)
 
 } // namespace
 
-std::unique_ptr<Report> montaLayoutProprio(const QString &nome, Pipeline *principal, Pipeline *etiquetas,
-                                           Pipeline *enderecadas)
+std::unique_ptr<Report> montaLayoutLoteSeparacao(Pipeline *principal, Pipeline *etiquetas, Pipeline *enderecadas)
 {
-    if (nome == u"ppReport_LoteSeparacao")
-        return loteSeparacao(principal, etiquetas, enderecadas);
-    if (nome == u"ppReport_DataFornecedor")
-        return dataFornecedor(principal, etiquetas, enderecadas);
-    if (nome == u"ppR_CamaraEnderecoSintetico")
-        return camaraEnderecoSintetico(principal);
-    if (nome == u"ppR_CamaraEnderecoAnalitico")
-        return camaraEnderecoAnalitico(principal);
-    return nullptr;
+    return loteSeparacao(principal, etiquetas, enderecadas);
+}
+
+std::unique_ptr<Report> montaLayoutDataFornecedor(Pipeline *principal, Pipeline *etiquetas, Pipeline *enderecadas)
+{
+    return dataFornecedor(principal, etiquetas, enderecadas);
+}
+
+std::unique_ptr<Report> montaLayoutCamaraEnderecoSintetico(Pipeline *principal, Pipeline *, Pipeline *)
+{
+    return camaraEnderecoSintetico(principal);
+}
+
+std::unique_ptr<Report> montaLayoutCamaraEnderecoAnalitico(Pipeline *principal, Pipeline *, Pipeline *)
+{
+    return camaraEnderecoAnalitico(principal);
 }
 
 } // namespace est03::estoque

@@ -4,12 +4,14 @@
 #include "reports/estoque_geral/LayoutEstoque.h"
 
 #include "platform/db/Query.h"
+#include "platform/report/Band.h"
+#include "platform/report/Elements.h"
+#include "platform/report/Report.h"
 #include "ui/common/ArquivoSeguro.h"
 #include "ui/common/WorkbookWriter.h"
 
 #include <QFile>
 
-#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,18 +48,6 @@ void escreveValor(ui::WorkbookWriter &xls, int linha, int coluna, const db::Fiel
     }
 }
 
-QString chaveDoGrupo(db::Query &q, const GrupoLayout &g)
-{
-    const db::Field *f = q.findField(g.campoQuebra);
-    if (g.quebraPeloTexto) {
-        for (const ItemGrupo &i : g.itens)
-            if (!i.campo.isEmpty())
-                if (const db::Field *t = q.findField(i.campo))
-                    return t->asString();
-    }
-    return f && !f->isNull() ? f->asString() : u"\x01"_s;
-}
-
 QString textoDoGrupo(db::Query &q, const GrupoLayout &g)
 {
     QStringList partes;
@@ -70,43 +60,37 @@ QString textoDoGrupo(db::Query &q, const GrupoLayout &g)
     return partes.join(u' ').simplified();
 }
 
-// The workbook of one run: the report sheet with its groups, and in the analytic form the
-// tag sheet, both written top to bottom as the main rows pass.
+// The workbook of one run: the report sheet with the layout's groups, and in the analytic
+// form the tag sheet, both written top to bottom as the layout's walk meets its bands.
 class Planilha
 {
 public:
     Planilha(const QString &arquivo, const LayoutBloco &layout, const FiltroEstoque &filtro)
-        : m_xls(arquivo, ui::WorkbookWriter::RowOrder::InOrder), m_filtro(filtro), m_colunas(colunasImpressas(layout))
+        : m_xls(arquivo, ui::WorkbookWriter::RowOrder::InOrder), m_filtro(filtro), m_layout(layout),
+          m_colunas(colunasImpressas(layout))
     {
-        for (const GrupoLayout &g : layout.grupos)
-            if (!g.semBandas)
-                m_grupos.push_back(&g);
-        m_somasGrupo.assign(m_grupos.size(), std::vector<double>(m_colunas.size(), 0));
-        m_somaGeral.assign(m_colunas.size(), 0);
-        m_chaves.resize(m_grupos.size());
-        m_textos.resize(m_grupos.size());
         m_xls.addSheet(u"Relatório"_s);
     }
 
     void cabecalho(const VarianteCabecalho &variante, db::Query &principal);
     void abreFolhaEtiquetas();
-    void linha(db::Query &principal);
-    void etiquetasDaLinha(db::Query &principal, db::Query &etiquetas, db::Query *enderecadas);
+    void banda(report::Report &impresso, report::Band &banda, int grupo, db::Query &principal, db::Query *etiquetas,
+               db::Query *enderecadas);
     void fim();
 
 private:
-    void fechaGrupo(size_t g);
+    void grupo(const GrupoLayout &g, db::Query &principal);
+    void linha(db::Query &principal);
+    void totais(const QString &legenda, const report::Band &banda, int nivel);
+    void etiquetasDaLinha(db::Query &principal, db::Query &etiquetas, db::Query *enderecadas);
 
     ui::WorkbookWriter m_xls;
     const FiltroEstoque &m_filtro;
+    const LayoutBloco &m_layout;
     const std::vector<ColunaImpressa> m_colunas;
-    std::vector<const GrupoLayout *> m_grupos;
     int m_linha = 0;
-    // Sums per open group (outer first) and for the whole report.
-    std::vector<std::vector<double>> m_somasGrupo;
-    std::vector<double> m_somaGeral;
-    std::vector<QString> m_chaves, m_textos;
-    bool m_primeira = true;
+    // The printed groups open, outer first, with their header texts.
+    std::vector<QString> m_textos;
     int m_folhaEtiquetas = -1, m_linhaEtiqueta = 0;
 };
 
@@ -143,66 +127,89 @@ void Planilha::abreFolhaEtiquetas()
     m_xls.selectSheet(0);
 }
 
-void Planilha::fechaGrupo(size_t g)
+// One band of the layout's walk: a group's header or footer, a main row, the summary. A
+// group for sums only (no printed bands) writes nothing.
+void Planilha::banda(report::Report &impresso, report::Band &banda, int grupo, db::Query &principal,
+                     db::Query *etiquetas, db::Query *enderecadas)
 {
-    m_xls.writeText(m_linha, 1, u"Total "_s + m_textos[g], true);
-    for (size_t c = 0; c < m_colunas.size(); ++c)
-        if (m_colunas[c].soma)
-            m_xls.writeNumber(m_linha, int(c), m_somasGrupo[g][c], formatoPlanilha(m_colunas[c].formato), true);
-    m_xls.setRowLevel(m_linha, int(g));
-    ++m_linha;
-    std::fill(m_somasGrupo[g].begin(), m_somasGrupo[g].end(), 0);
+    const GrupoLayout *g = nullptr;
+    if (grupo >= 0) {
+        const QString nome = impresso.groups()[size_t(grupo)]->name();
+        for (const GrupoLayout &l : m_layout.grupos)
+            if (l.nome == nome)
+                g = &l;
+        if (!g || g->semBandas)
+            return;
+    }
+    switch (banda.kind()) {
+    case report::BandKind::GroupHeader:
+        this->grupo(*g, principal);
+        break;
+    case report::BandKind::GroupFooter:
+        totais(u"Total "_s + m_textos.back(), banda, int(m_textos.size()) - 1);
+        m_textos.pop_back();
+        break;
+    case report::BandKind::Detail:
+        linha(principal);
+        if (m_folhaEtiquetas >= 0 && etiquetas)
+            etiquetasDaLinha(principal, *etiquetas, enderecadas);
+        break;
+    case report::BandKind::Summary:
+        totais(u"Total Geral"_s, banda, -1);
+        break;
+    default:
+        break;
+    }
 }
 
-// One main row: the groups it closes and opens, then the row itself.
+void Planilha::grupo(const GrupoLayout &g, db::Query &principal)
+{
+    m_textos.push_back(textoDoGrupo(principal, g));
+    m_xls.writeText(m_linha, 0, m_textos.back(), true);
+    m_xls.setRowLevel(m_linha, int(m_textos.size()) - 1);
+    ++m_linha;
+}
+
 void Planilha::linha(db::Query &principal)
 {
-    // The first group whose key changed closes itself and every group inside it.
-    size_t mudou = m_grupos.size();
-    for (size_t g = 0; g < m_grupos.size(); ++g) {
-        if (m_primeira || chaveDoGrupo(principal, *m_grupos[g]) != m_chaves[g]) {
-            mudou = g;
-            break;
-        }
-    }
-    if (mudou < m_grupos.size()) {
-        if (!m_primeira)
-            for (size_t g = m_grupos.size(); g-- > mudou;)
-                fechaGrupo(g);
-        for (size_t g = mudou; g < m_grupos.size(); ++g) {
-            m_chaves[g] = chaveDoGrupo(principal, *m_grupos[g]);
-            m_textos[g] = textoDoGrupo(principal, *m_grupos[g]);
-            m_xls.writeText(m_linha, 0, m_textos[g], true);
-            m_xls.setRowLevel(m_linha, int(g));
-            ++m_linha;
-        }
-    }
-    m_primeira = false;
-    for (size_t c = 0; c < m_colunas.size(); ++c) {
-        const db::Field *f = principal.findField(m_colunas[c].campo);
-        if (!f)
-            continue;
-        escreveValor(m_xls, m_linha, int(c), *f, m_colunas[c].formato);
-        if (m_colunas[c].soma) {
-            for (auto &s : m_somasGrupo)
-                s[c] += f->asFloat();
-            m_somaGeral[c] += f->asFloat();
-        }
-    }
-    m_xls.setRowLevel(m_linha, int(m_grupos.size()));
+    for (size_t c = 0; c < m_colunas.size(); ++c)
+        if (const db::Field *f = principal.findField(m_colunas[c].campo))
+            escreveValor(m_xls, m_linha, int(c), *f, m_colunas[c].formato);
+    m_xls.setRowLevel(m_linha, int(m_textos.size()));
     ++m_linha;
 }
 
-// The row's tags on the tag sheet, with the row's keys.
+// A footer's or the summary's totals, as its Total elements print them.
+void Planilha::totais(const QString &legenda, const report::Band &banda, int nivel)
+{
+    m_xls.writeText(m_linha, 1, legenda, true);
+    for (size_t c = 0; c < m_colunas.size(); ++c) {
+        if (!m_colunas[c].soma)
+            continue;
+        for (const auto &e : banda.elements()) {
+            if (e->kind() != report::ElementKind::Total)
+                continue;
+            const auto &t = static_cast<const report::Total &>(*e);
+            if (t.dataField() == m_colunas[c].campo) {
+                m_xls.writeNumber(m_linha, int(c), t.value(), formatoPlanilha(m_colunas[c].formato), true);
+                break;
+            }
+        }
+    }
+    if (nivel >= 0)
+        m_xls.setRowLevel(m_linha, nivel);
+    ++m_linha;
+}
+
+// The row's tags on the tag sheet, with the row's keys: the lists the row's handler has
+// just opened for its printed tag lists.
 void Planilha::etiquetasDaLinha(db::Query &principal, db::Query &etiquetas, db::Query *enderecadas)
 {
-    const QString grupo = m_grupos.empty() ? QString() : m_textos.back();
+    const QString grupo = m_textos.empty() ? QString() : m_textos.back();
     const QString produto = principal.fieldByName(u"CODIGO_PRODUTO"_s).asString();
     const QString descricao = principal.fieldByName(u"DESCRICAO_PRODUTO"_s).asString();
     m_xls.selectSheet(m_folhaEtiquetas);
     auto le = [&](db::Query &d, const QString &lista) {
-        d.close();
-        d.open();
         const db::Field *numero = d.findField(u"NUMERO_CAIXA"_s);
         const db::Field *producao = d.findField(u"DATA_PRODUCAO"_s);
         const db::Field &id = d.fieldByName(u"ID"_s);
@@ -229,36 +236,25 @@ void Planilha::etiquetasDaLinha(db::Query &principal, db::Query &etiquetas, db::
     m_xls.selectSheet(0);
 }
 
-// The open groups' totals, the grand total, and the file.
 void Planilha::fim()
 {
-    if (!m_primeira)
-        for (size_t g = m_grupos.size(); g-- > 0;)
-            fechaGrupo(g);
-    m_xls.writeText(m_linha, 1, u"Total Geral"_s, true);
-    for (size_t c = 0; c < m_colunas.size(); ++c)
-        if (m_colunas[c].soma)
-            m_xls.writeNumber(m_linha, int(c), m_somaGeral[c], formatoPlanilha(m_colunas[c].formato), true);
     m_xls.save();
 }
 
 } // namespace
 
 void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, const VarianteCabecalho &variante,
-                          const FiltroEstoque &filtro, db::Query &principal, db::Query *etiquetas,
-                          db::Query *enderecadas)
+                          const FiltroEstoque &filtro, report::Report &impresso, db::Query &principal,
+                          db::Query *etiquetas, db::Query *enderecadas)
 {
     ui::gravaArquivo(caminho, [&](const QString &parcial) {
         Planilha planilha(parcial, layout, filtro);
         planilha.cabecalho(variante, principal);
-        const bool comEtiquetas = filtro.analitico && etiquetas;
-        if (comEtiquetas)
+        if (filtro.analitico && etiquetas)
             planilha.abreFolhaEtiquetas();
-        for (; !principal.eof(); principal.next()) {
-            planilha.linha(principal);
-            if (comEtiquetas)
-                planilha.etiquetasDaLinha(principal, *etiquetas, enderecadas);
-        }
+        impresso.walk([&](report::Band &b, int grupo) {
+            planilha.banda(impresso, b, grupo, principal, etiquetas, enderecadas);
+        });
         planilha.fim();
     });
 }

@@ -3,9 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+namespace est03::report {
+class Pipeline;
+class Report;
+}
+
 namespace est03::estoque {
+
+struct LayoutBloco;
 
 // A window step of the detail handlers that a break's own key replaces.
 enum class PassoJanela { Nenhum, Linha, Contrato, Camara };
@@ -45,39 +53,57 @@ struct VarianteCabecalho
     bool repetidosSoNoSintetico = false;   // code and description suppressed, subtotals shown: synthetic only
 };
 
+// How a break's layout is made: from a stock-block row (which the workbook writes too), or
+// by a builder of its own. Built over the break's main pipeline and its tag-list pipelines
+// (enderecadas null when the break has no addressed list).
+struct LayoutQuebra
+{
+    using Construtor = std::unique_ptr<report::Report> (*)(report::Pipeline *principal, report::Pipeline *etiquetas,
+                                                           report::Pipeline *enderecadas);
+    const LayoutBloco *bloco = nullptr;
+    Construtor constroi = nullptr;
+
+    bool vazio() const { return !bloco && !constroi; }
+    std::unique_ptr<report::Report> monta(report::Pipeline *principal, report::Pipeline *etiquetas,
+                                          report::Pipeline *enderecadas) const;
+};
+
 // One row of the break list ("Quebra"): its queries, its layout and its handlers'
 // differences. A break is added here as a row, not as code.
 struct Quebra
 {
     int indice = 0;
     QString legenda;
-    // The break's SQL (a resource of sql/); empty while its statements are not built.
+    // The break's SQL (a resource of sql/); breaks that name the same file share its queries.
     QString arquivoSql;
-    QString consulta, consultaAna, consultaEnderecadas;   // empty addressed: none
-    QString layout;                                       // break 14: the synthetic one
-    QString layoutAnalitico;                              // break 14 only
-    QString handlerCabecalho, handlerDetalhe;
+    bool etiquetas = true;      // a tag-list query for the analytic form
+    bool enderecadas = true;    // and one for the addressed tags, listed apart
+    LayoutQuebra layout;
+    LayoutQuebra layoutAnalitico;   // empty: the same layout for both forms
     VarianteCabecalho cabecalho;
     std::vector<ChaveDetalhe> chaves;
+    // The grouping parameters of the queries that several breaks share (AGRUPA_SIF and
+    // AGRUPA_VALIDADE), bound when parametrosDeAgrupamento.
+    bool parametrosDeAgrupamento = false;
     bool agrupaSif = false;
     bool agrupaValidade = false;
     // The synthetic query's ordering pieces for "Ordem Código" and "Ordem Alfabética".
     QString ordemCodigo = QStringLiteral("P_ORDER_CODIGO");
     QString ordemDescricao = QStringLiteral("P_ORDER_DESCRICAO");
-    // The run binds the common parameters (all but break 14).
-    bool parametrosDaExecucao = true;
-    // The run binds AGRUPA_SIF and AGRUPA_VALIDADE (the queries that several breaks share).
-    bool parametrosDeAgrupamento = false;
+    // One query serves both forms, told apart by TIPO_RELATORIO, with the chamber's
+    // address filter (which the window shows for it).
+    bool camaraEndereco = false;
     // Its own rules: runs with Tendal alone (the refusal's text when not), and what it
     // says, as a warning or as information, instead of an empty report.
     QString somenteTendal;
     QString recusaVazio;
     bool recusaVazioInformativa = false;
-    // The window shows the chamber's address filter for it.
-    bool filtraEndereco = false;
 
-    bool construida() const { return !arquivoSql.isEmpty(); }
-    bool temEnderecadas() const { return !consultaEnderecadas.isEmpty(); }
+    const LayoutQuebra &layoutDaForma(bool analitico) const
+    {
+        return analitico && !layoutAnalitico.vazio() ? layoutAnalitico : layout;
+    }
+    bool temEnderecadas() const { return etiquetas && enderecadas; }
 };
 
 // The 17 breaks, by item index of the break list.

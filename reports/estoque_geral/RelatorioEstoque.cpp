@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 
 #include <stdexcept>
+#include <variant>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,159 +22,170 @@ struct RelatorioEstoque::Conjunto
 {
     db::Query principal, analitica, enderecadas;
     report::DBPipeline pipePrincipal{&principal}, pipeAnalitica{&analitica}, pipeEnderecadas{&enderecadas};
-    QHash<QString, std::shared_ptr<report::Report>> layouts;
+    QHash<const void *, std::shared_ptr<report::Report>> layouts;   // by builder
 };
 
 namespace {
 
-// Marker names that every opening of the family switches off first.
-const QStringList &marcadoresFamilia()
+// Which statement of a break an opening is for.
+enum class Lista { Principal, Etiquetas, Enderecadas };
+
+struct Abrindo
 {
-    static const QStringList nomes = {
-        u"P_LINHA"_s, u"P_CONTRATO"_s, u"SEM_CONTRATO"_s, u"P_CAMARA"_s, u"P_SEM_CAMARA"_s, u"P_DATA"_s,
-        u"P_CODIGO_EMPRESA"_s, u"P_ALMOXARIFADO"_s, u"P_LOTE_ABATE"_s, u"P_ESPECIE_MOVIMENTO"_s,
-        u"P_MIX_PRODUTO"_s, u"P_DATA_BASE"_s, u"P_ID_TIPO_CONSERVACAO"_s, u"P_DISPONIVEL_VENDA"_s,
-        u"P_DATA_EMBALAGEM"_s, u"P_CANCELADO"_s, u"P_EXPEDIDO"_s};
-    return nomes;
+    const FiltroEstoque &f;
+    const Quebra &q;
+    Lista lista;
+};
+
+// A bound value: a number, a date (a day), a date-time or a text; an invalid date binds NULL.
+using Valor = std::variant<double, QDate, QDateTime, QString>;
+
+struct Parametro
+{
+    const char16_t *nome;
+    Valor (*valor)(const Abrindo &);
+};
+
+// One filter as every statement of the family takes it: its marker piece, switched on when
+// the filter holds (a step that a tag list's own key replaces is left to the key), and its
+// parameters, bound wherever a statement names them (in a piece, in an echo of the select
+// list, in a rule). A row without a marker is a parameter alone.
+struct PecaFiltro
+{
+    const char16_t *marcador;
+    PassoJanela passo;
+    bool (*ligada)(const Abrindo &);
+    std::vector<Parametro> parametros;
+};
+
+QDateTime meiaNoite(const QDate &d) { return d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime(); }
+
+const std::vector<PecaFiltro> &pecasFiltro()
+{
+    using A = const Abrindo &;
+    constexpr auto nunca = [](A) { return false; };
+    constexpr PassoJanela N = PassoJanela::Nenhum;
+    static const std::vector<PecaFiltro> t = {
+        {u"P_CODIGO_EMPRESA", N, [](A a) { return a.f.empresa > 0; },
+         {{u"P_CODIGO_EMPRESA", [](A a) -> Valor { return a.f.empresa; }}}},
+        {u"P_LINHA", PassoJanela::Linha, [](A a) { return a.f.linha > 0; },
+         {{u"P_LINHA", [](A a) -> Valor { return a.f.sequencialLinha; }}}},
+        {u"P_CONTRATO", PassoJanela::Contrato, [](A a) { return a.f.contrato >= 1; },
+         {{u"P_CONTRATO", [](A a) -> Valor { return a.f.contrato; }}}},
+        {u"SEM_CONTRATO", PassoJanela::Contrato, [](A a) { return a.f.contrato == -1; }, {}},
+        {u"P_CAMARA", PassoJanela::Camara, [](A a) { return a.f.camara >= 1; },
+         {{u"P_CAMARA", [](A a) -> Valor { return a.f.camara; }}}},
+        {u"P_SEM_CAMARA", PassoJanela::Camara, [](A a) { return a.f.camara == -1; }, {}},
+        {u"P_DATA", N, [](A a) { return a.f.periodo; },
+         {{u"P_DATA_INICIAL", [](A a) -> Valor { return a.f.dataInicial; }},
+          {u"P_DATA_FINAL", [](A a) -> Valor { return a.f.dataFinal; }}}},
+        {u"P_DATA_EMBALAGEM", N, [](A a) { return a.f.embalagem; },
+         {{u"P_DATA_EMBALAGEM_INI", [](A a) -> Valor { return a.f.embalagemInicio; }},
+          {u"P_DATA_EMBALAGEM_FIM", [](A a) -> Valor { return a.f.embalagemFim; }}}},
+        {u"P_ALMOXARIFADO", N, [](A a) { return a.f.almoxarifado > 0; },
+         {{u"P_ALMOXARIFADO", [](A a) -> Valor { return a.f.almoxarifado; }}}},
+        {u"P_ID_TIPO_CONSERVACAO", N, [](A a) { return a.f.conservacao > 0; },
+         {{u"P_ID_TIPO_CONSERVACAO", [](A a) -> Valor { return a.f.conservacao; }}}},
+        {u"P_LOTE_ABATE", N, [](A a) { return a.f.utilizaFiltroLote > 0; }, {}},
+        {u"P_ESPECIE_MOVIMENTO", N, [](A a) { return a.f.utilizaFiltroEspecieMovimento > 0; }, {}},
+        {u"P_MIX_PRODUTO", N, [](A a) { return a.f.utilizaFiltroMixProduto > 0; }, {}},
+        {u"P_DATA_BASE", N, [](A a) { return a.f.utilizaFiltroDataBase > 0; },
+         {{u"DATA_BASE", [](A a) -> Valor { return meiaNoite(a.f.valorDataBase); }}}},
+        {u"P_DISPONIVEL_VENDA", N, [](A a) { return a.f.somenteDisponivel; }, {}},
+        // The live stock: labels shipped or cancelled are out, unless the as-of stock is read.
+        {u"P_CANCELADO", N, [](A a) { return !a.f.dataBase; }, {}},
+        {u"P_EXPEDIDO", N, [](A a) { return !a.f.dataBase; }, {}},
+        {u"P_QUEBRA_ENDERECAMENTO", N, [](A a) { return a.lista == Lista::Etiquetas && a.f.agruparEnderecadas; }, {}},
+        // The chamber's address (the chamber-and-address break).
+        {u"P_ENDERECO_ALMOXARIFADO", N, [](A a) { return a.f.endereco > 0; },
+         {{u"ID_ENDERECO_ALMOXARIFADO", [](A a) -> Valor { return a.f.idEnderecoAlmoxarifado; }}}},
+        {u"P_PESQUISA_CAMARA_RUA", N, [](A a) { return a.f.estruturaEndereco && !a.f.rua.trimmed().isEmpty(); },
+         {{u"P_PESQUISA_CAMARA_RUA", [](A a) -> Valor { return a.f.rua; }}}},
+        {u"P_PESQUISA_CAMARA_COLUNA", N, [](A a) { return a.f.estruturaEndereco && !a.f.coluna.trimmed().isEmpty(); },
+         {{u"P_PESQUISA_CAMARA_COLUNA", [](A a) -> Valor { return a.f.coluna; }}}},
+        {u"P_PESQUISA_CAMARA_NIVEL", N, [](A a) { return a.f.estruturaEndereco && !a.f.nivel.trimmed().isEmpty(); },
+         {{u"P_PESQUISA_CAMARA_NIVEL", [](A a) -> Valor { return a.f.nivel; }}}},
+        {u"P_PESQUISA_CAMARA_APTO", N, [](A a) { return a.f.estruturaEndereco && !a.f.apto.trimmed().isEmpty(); },
+         {{u"P_PESQUISA_CAMARA_APTO", [](A a) -> Valor { return a.f.apto; }}}},
+        // The fixed rules (product, age, classes, SIF, as-of date, blocked production) and
+        // the break's own parameters.
+        {nullptr, N, nunca,
+         {{u"P_CODIGO_PRODUTO", [](A a) -> Valor { return a.f.produto; }},
+          {u"P_DIA_ESTOQUE_INI", [](A a) -> Valor { return a.f.diasIni; }},
+          {u"P_DIA_ESTOQUE_FIM", [](A a) -> Valor { return a.f.diasFim; }},
+          {u"P_TENDAL", [](A a) -> Valor { return a.f.tendal ? 1.0 : 0.0; }},
+          {u"P_DESOSSA", [](A a) -> Valor { return a.f.desossa ? 1.0 : 0.0; }},
+          {u"P_MIUDO", [](A a) -> Valor { return a.f.miudos ? 1.0 : 0.0; }},
+          {u"P_SUBPRODUTO", [](A a) -> Valor { return a.f.subProduto ? 1.0 : 0.0; }},
+          {u"FILTRA_SIF", [](A a) -> Valor { return a.f.utilizaFiltroSIF; }},
+          {u"FILTRA_DATA_BASE", [](A a) -> Valor { return a.f.utilizaFiltroDataBase; }},
+          {u"FILTRA_PROD_BLOQ", [](A a) -> Valor { return double(a.f.producaoBloqueada); }},
+          {u"TIPO_RELATORIO", [](A a) -> Valor { return a.f.analitico ? 0.0 : 1.0; }},
+          {u"AGRUPA_SIF", [](A a) -> Valor { return a.q.parametrosDeAgrupamento && a.q.agrupaSif ? 1.0 : 0.0; }},
+          {u"AGRUPA_VALIDADE",
+           [](A a) -> Valor { return a.q.parametrosDeAgrupamento && a.q.agrupaValidade ? 1.0 : 0.0; }}}},
+    };
+    return t;
 }
 
-// What one opening does to its query: the marker pieces switched on (after the whole
-// off-list went off) and the parameters bound inside them. The text is rewritten once,
-// and only when it changes, so reopening a tag list per row stays cheap.
+QString texto(const char16_t *t) { return QString::fromUtf16(t); }
+
+void vincula(db::Param &p, const Valor &v)
+{
+    if (const double *n = std::get_if<double>(&v))
+        p.setFloat(*n);
+    else if (const QDate *d = std::get_if<QDate>(&v))
+        d->isValid() ? p.setDate(*d) : p.setNull();
+    else if (const QDateTime *dt = std::get_if<QDateTime>(&v))
+        dt->isValid() ? p.setDateTime(*dt) : p.setNull();
+    else
+        p.setText(std::get<QString>(v));
+}
+
+// What one opening does to its statement: every marker piece of the table and of the keys
+// off, those that hold on, and the table's parameters bound wherever the final text names
+// them; then the row's own key. The text is rewritten once, and only when it changes, so
+// reopening a tag list per row stays cheap.
 class Abertura
 {
 public:
+    Abertura(const FiltroEstoque &f, const Quebra &q, Lista lista) : m_a{f, q, lista} {}
+
+    void desliga(const QString &marcador) { m_desligar << marcador; }
     void liga(const QString &marcador) { m_ligar << marcador; }
-    void numero(const QString &nome, double v)
+    void vinculo(const QString &nome, Valor v) { m_chave.emplace_back(nome, std::move(v)); }
+
+    // The table's pieces, but the window steps that the row's key replaces.
+    void filtros(const std::function<bool(PassoJanela)> &substituido)
     {
-        m_vinculos.push_back([nome, v](db::Query &c) { c.paramByName(nome).setFloat(v); });
-    }
-    void data(const QString &nome, const QDate &d)
-    {
-        m_vinculos.push_back([nome, d](db::Query &c) {
-            if (d.isValid())
-                c.paramByName(nome).setDate(d);
-            else
-                c.paramByName(nome).setNull();
-        });
-    }
-    void texto(const QString &nome, const QString &t)
-    {
-        m_vinculos.push_back([nome, t](db::Query &c) { c.paramByName(nome).setText(t); });
-    }
-    void dataHora(const QString &nome, const QDate &d)
-    {
-        m_vinculos.push_back([nome, d](db::Query &c) {
-            if (d.isValid())
-                c.paramByName(nome).setDateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
-            else
-                c.paramByName(nome).setNull();
-        });
+        for (const PecaFiltro &p : pecasFiltro()) {
+            if (!p.marcador)
+                continue;
+            desliga(texto(p.marcador));
+            if (p.ligada(m_a) && (p.passo == PassoJanela::Nenhum || !substituido(p.passo)))
+                liga(texto(p.marcador));
+        }
     }
 
-    void aplica(db::Query &c, const QStringList &desliga) const
+    void aplica(db::Query &c) const
     {
         const QString antes = c.sqlText();
         const QString depois =
-            HabilitaMarcadoresNoTexto(HabilitaMarcadoresNoTexto(antes, desliga, false), m_ligar, true);
+            HabilitaMarcadoresNoTexto(HabilitaMarcadoresNoTexto(antes, m_desligar, false), m_ligar, true);
         if (depois != antes)
             c.setSqlText(depois);
-        for (const auto &v : m_vinculos)
-            v(c);
-    }
-
-    // The list pieces and the live-stock pieces, alike in every opening.
-    void listasEEstoque(const FiltroEstoque &f)
-    {
-        if (f.utilizaFiltroLote > 0)
-            liga(u"P_LOTE_ABATE"_s);
-        if (f.utilizaFiltroEspecieMovimento > 0)
-            liga(u"P_ESPECIE_MOVIMENTO"_s);
-        if (f.utilizaFiltroMixProduto > 0)
-            liga(u"P_MIX_PRODUTO"_s);
-    }
-    void disponivel(const FiltroEstoque &f)
-    {
-        if (f.somenteDisponivel)
-            liga(u"P_DISPONIVEL_VENDA"_s);
-    }
-    void estoqueVivo(const FiltroEstoque &f)
-    {
-        if (!f.dataBase) {
-            liga(u"P_CANCELADO"_s);
-            liga(u"P_EXPEDIDO"_s);
-        }
-    }
-    // The parameters of the fixed rules (age, classes, SIF, blocked, as-of date).
-    void regrasFixas(const FiltroEstoque &f)
-    {
-        for (const auto &[nome, valor] : f.parametrosDasRegras())
-            numero(nome, valor);
-    }
-
-    // The window's code and period filters, each piece with its own value; a step that
-    // the row's key replaces is left to the key.
-    void filtrosDaJanela(const FiltroEstoque &f, const std::function<bool(PassoJanela)> &substituido)
-    {
-        if (f.empresa > 0) {
-            liga(u"P_CODIGO_EMPRESA"_s);
-            numero(u"P_CODIGO_EMPRESA"_s, f.empresa);
-        }
-        if (f.linha > 0 && !substituido(PassoJanela::Linha)) {
-            liga(u"P_LINHA"_s);
-            numero(u"P_LINHA"_s, f.sequencialLinha);
-        }
-        if (!substituido(PassoJanela::Contrato)) {
-            if (f.contrato >= 1) {
-                liga(u"P_CONTRATO"_s);
-                numero(u"P_CONTRATO"_s, f.contrato);
-            } else if (f.contrato == -1) {
-                liga(u"SEM_CONTRATO"_s);
-            }
-        }
-        if (!substituido(PassoJanela::Camara)) {
-            if (f.camara >= 1) {
-                liga(u"P_CAMARA"_s);
-                numero(u"P_CAMARA"_s, f.camara);
-            } else if (f.camara == -1) {
-                liga(u"P_SEM_CAMARA"_s);
-            }
-        }
-        if (f.periodo) {
-            liga(u"P_DATA"_s);
-            data(u"P_DATA_INICIAL"_s, f.dataInicial);
-            data(u"P_DATA_FINAL"_s, f.dataFinal);
-        }
-        embalagem(f);
-        almoxarifado(f);
-    }
-
-    void almoxarifado(const FiltroEstoque &f)
-    {
-        if (f.almoxarifado > 0) {
-            liga(u"P_ALMOXARIFADO"_s);
-            numero(u"P_ALMOXARIFADO"_s, f.almoxarifado);
-        }
-    }
-    void conservacao(const FiltroEstoque &f)
-    {
-        if (f.conservacao > 0) {
-            liga(u"P_ID_TIPO_CONSERVACAO"_s);
-            numero(u"P_ID_TIPO_CONSERVACAO"_s, f.conservacao);
-        }
-    }
-    void embalagem(const FiltroEstoque &f)
-    {
-        if (f.embalagem) {
-            liga(u"P_DATA_EMBALAGEM"_s);
-            data(u"P_DATA_EMBALAGEM_INI"_s, f.embalagemInicio);
-            data(u"P_DATA_EMBALAGEM_FIM"_s, f.embalagemFim);
-        }
+        for (const PecaFiltro &p : pecasFiltro())
+            for (const Parametro &par : p.parametros)
+                if (db::Param *param = c.findParam(texto(par.nome)))
+                    vincula(*param, par.valor(m_a));
+        for (const auto &[nome, valor] : m_chave)
+            vincula(c.paramByName(nome), valor);
     }
 
 private:
-    QStringList m_ligar;
-    std::vector<std::function<void(db::Query &)>> m_vinculos;
+    Abrindo m_a;
+    QStringList m_desligar, m_ligar;
+    std::vector<std::pair<QString, Valor>> m_chave;
 };
 
 } // namespace
@@ -183,37 +195,28 @@ RelatorioEstoque::~RelatorioEstoque() = default;
 
 RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
 {
-    if (!q.construida())
-        throw std::logic_error("break not built: " + q.legenda.toStdString());
-    auto it = m_conjuntos.find(q.consulta);
+    if (q.arquivoSql.isEmpty())
+        throw std::logic_error("break without statements: " + q.legenda.toStdString());
+    auto it = m_conjuntos.find(q.arquivoSql);
     if (it != m_conjuntos.end())
         return **it;
     auto c = std::make_shared<Conjunto>();
     c->principal.setSqlText(montaSql(q.arquivoSql, u"sintetico"_s));
-    c->pipePrincipal.setName(q.consulta);
     const QString pecaData = u"peca_data"_s, pecaDataDetalhe = u"peca_data_detalhe"_s;
-    if (!q.consultaAna.isEmpty()) {
+    if (q.etiquetas)
         c->analitica.setSqlText(montaSql(q.arquivoSql, u"detalhe"_s,
                                          {{u"enderecamento"_s, u"enderecamento_analitico"_s}, {pecaData, pecaDataDetalhe}}));
-        c->pipeAnalitica.setName(q.consultaAna);
-    }
-    if (q.temEnderecadas()) {
+    if (q.temEnderecadas())
         c->enderecadas.setSqlText(
             montaSql(q.arquivoSql, u"detalhe"_s,
                      {{u"enderecamento"_s, u"enderecamento_enderecado"_s}, {pecaData, pecaDataDetalhe}}));
-        c->pipeEnderecadas.setName(q.consultaEnderecadas);
-    }
-    // Several breaks share one set of queries (the product break): the handlers act for
-    // the break being run.
+    // Several breaks share one set of queries (the product statements): the handlers act
+    // for the break being run.
     Conjunto *raw = c.get();
-    c->principal.beforeOpen.connect([this](db::Query &query) { abreSintetico(query, quebra(m_filtro.quebra)); });
-    c->analitica.beforeOpen.connect([this, raw](db::Query &query) {
-        abreDetalhe(query, quebra(m_filtro.quebra), true, raw->principal);
-    });
-    c->enderecadas.beforeOpen.connect([this, raw](db::Query &query) {
-        abreDetalhe(query, quebra(m_filtro.quebra), false, raw->principal);
-    });
-    m_conjuntos.insert(q.consulta, c);
+    c->principal.beforeOpen.connect([this](db::Query &query) { abreSintetico(query); });
+    c->analitica.beforeOpen.connect([this, raw](db::Query &query) { abreDetalhe(query, true, raw->principal); });
+    c->enderecadas.beforeOpen.connect([this, raw](db::Query &query) { abreDetalhe(query, false, raw->principal); });
+    m_conjuntos.insert(q.arquivoSql, c);
     return *c;
 }
 
@@ -222,26 +225,20 @@ db::Query &RelatorioEstoque::consultaPrincipal(const Quebra &q)
     return conjunto(q).principal;
 }
 
-db::Query *RelatorioEstoque::consulta(const QString &nome) const
+RelatorioEstoque::Consultas RelatorioEstoque::consultas(const Quebra &q)
 {
-    for (const auto &c : m_conjuntos) {
-        if (c->pipePrincipal.name() == nome)
-            return &c->principal;
-        if (c->pipeAnalitica.name() == nome)
-            return &c->analitica;
-        if (c->pipeEnderecadas.name() == nome)
-            return &c->enderecadas;
-    }
-    return nullptr;
+    Conjunto &c = conjunto(q);
+    return {c.principal, q.etiquetas ? &c.analitica : nullptr, q.temEnderecadas() ? &c.enderecadas : nullptr};
 }
 
 void RelatorioEstoque::gravaPlanilha(const QString &caminho, const Quebra &q, db::Query &principal)
 {
-    const LayoutBloco *definicao = layoutBloco(q.layout);
+    const LayoutBloco *definicao = q.layout.bloco;
     if (!definicao)
-        throw std::logic_error("no workbook for layout " + q.layout.toStdString());
-    gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, m_filtro, principal, consulta(q.consultaAna),
-                         q.temEnderecadas() ? consulta(q.consultaEnderecadas) : nullptr);
+        throw std::logic_error("no workbook for break " + q.legenda.toStdString());
+    const Consultas c = consultas(q);
+    gravaPlanilhaEstoque(caminho, *definicao, q.cabecalho, m_filtro, layout(q, m_filtro.analitico), principal,
+                         c.etiquetas, c.enderecadas);
 }
 
 void RelatorioEstoque::fechaConsultas()
@@ -256,166 +253,94 @@ void RelatorioEstoque::fechaConsultas()
 report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
 {
     Conjunto &c = conjunto(q);
-    const QString nome = analitico && !q.layoutAnalitico.isEmpty() ? q.layoutAnalitico : q.layout;
-    auto it = c.layouts.find(nome);
+    const LayoutQuebra &forma = q.layoutDaForma(analitico);
+    const void *chave = forma.bloco ? static_cast<const void *>(forma.bloco) : reinterpret_cast<const void *>(forma.constroi);
+    auto it = c.layouts.find(chave);
     if (it != c.layouts.end())
         return **it;
     std::shared_ptr<report::Report> r =
-        montaLayoutProprio(nome, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
-    if (!r)
-        r = montaLayout(nome, &c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
+        forma.monta(&c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
     report::Report *raw = r.get();
     r->pageHeader().beforePrint = [this, raw](report::Band &) {
-        preencheCabecalho(*raw, m_filtro, quebra(m_filtro.quebra).cabecalho, m_logo);
+        preencheCabecalho(*raw, m_filtro, m_quebra->cabecalho, m_logo);
     };
     Conjunto *cj = &c;
-    if (q.handlerDetalhe.isEmpty()) {
-        c.layouts.insert(nome, r);
-        return *r;
+    if (q.etiquetas) {
+        r->detail().beforePrint = [this, raw, cj](report::Band &) {
+            preparaDetalhe(
+                *raw, m_filtro,
+                [cj] {
+                    cj->analitica.close();
+                    cj->analitica.open();
+                },
+                [cj] {
+                    cj->enderecadas.close();
+                    cj->enderecadas.open();
+                });
+            if (aoLerLinha)
+                aoLerLinha();
+        };
     }
-    r->detail().beforePrint = [this, raw, cj](report::Band &) {
-        preparaDetalhe(
-            *raw, m_filtro,
-            [cj] {
-                cj->analitica.close();
-                cj->analitica.open();
-            },
-            [cj] {
-                cj->enderecadas.close();
-                cj->enderecadas.open();
-            });
-        if (aoLerLinha)
-            aoLerLinha();
-    };
-    c.layouts.insert(nome, r);
+    c.layouts.insert(chave, r);
     return *r;
 }
 
-// Opening of a synthetic query: the filters' pieces on, the others off.
-void RelatorioEstoque::abreSintetico(db::Query &c, const Quebra &q)
+// Opening of a main query: the filters' pieces on, the others off, the order chosen.
+void RelatorioEstoque::abreSintetico(db::Query &c)
 {
-    if (!q.parametrosDaExecucao) {
-        abreCamaraEndereco(c);
-        return;
-    }
-    const FiltroEstoque &f = m_filtro;
-    Abertura a;
-    a.filtrosDaJanela(f, [](PassoJanela) { return false; });
-    a.listasEEstoque(f);
-    if (f.utilizaFiltroDataBase > 0)
-        a.liga(u"P_DATA_BASE"_s);
-    a.conservacao(f);
-    a.disponivel(f);
-    a.liga(f.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
-    a.estoqueVivo(f);
-    a.aplica(c, marcadoresFamilia()
-                    + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s, u"P_ORDER_VALIDADECOD"_s,
-                                  u"P_ORDER_VALIDADEDESC"_s});
-}
-
-// Opening of a detail query for the synthetic row about to print: the window's filters,
-// then the row's own key, so that the list holds exactly the labels the row counts.
-void RelatorioEstoque::abreDetalhe(db::Query &c, const Quebra &q, bool analitico, db::Query &principal)
-{
-    const FiltroEstoque &f = m_filtro;
-    QStringList desliga = marcadoresFamilia();
-    desliga << u"P_QUEBRA_ENDERECAMENTO"_s;
-    // The key pieces of every break that shares these queries.
+    const Quebra &q = *m_quebra;
+    Abertura a(m_filtro, q, Lista::Principal);
+    a.filtros([](PassoJanela) { return false; });
+    // Every order of the statements, which the product breaks share.
     for (const Quebra &outra : quebras()) {
-        if (outra.consulta != q.consulta)
-            continue;
-        for (const ChaveDetalhe &k : outra.chaves) {
-            desliga << k.marcador;
-            if (!k.marcadorNulo.isEmpty())
-                desliga << k.marcadorNulo;
+        if (outra.arquivoSql == q.arquivoSql) {
+            a.desliga(outra.ordemCodigo);
+            a.desliga(outra.ordemDescricao);
         }
     }
-    desliga.removeDuplicates();
+    a.liga(m_filtro.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
+    a.aplica(c);
+}
 
-    auto substituido = [&q](PassoJanela passo) {
+// Opening of a tag list for the main row about to print: the window's filters, then the
+// row's own key, so that the list holds exactly the labels the row counts.
+void RelatorioEstoque::abreDetalhe(db::Query &c, bool etiquetas, db::Query &principal)
+{
+    const Quebra &q = *m_quebra;
+    Abertura a(m_filtro, q, etiquetas ? Lista::Etiquetas : Lista::Enderecadas);
+    // The key pieces of every break that shares these statements.
+    for (const Quebra &outra : quebras()) {
+        if (outra.arquivoSql != q.arquivoSql)
+            continue;
+        for (const ChaveDetalhe &k : outra.chaves) {
+            a.desliga(k.marcador);
+            if (!k.marcadorNulo.isEmpty())
+                a.desliga(k.marcadorNulo);
+        }
+    }
+    a.filtros([&q](PassoJanela passo) {
         for (const ChaveDetalhe &k : q.chaves)
             if (k.substitui == passo)
                 return true;
         return false;
-    };
-    Abertura a;
-    a.numero(u"P_SEQUENCIAL_PRODUTO"_s, principal.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asFloat());
-    a.regrasFixas(f);
+    });
 
-    a.filtrosDaJanela(f, substituido);
-    if (analitico && f.agruparEnderecadas)
-        a.liga(u"P_QUEBRA_ENDERECAMENTO"_s);
-    a.listasEEstoque(f);
-    if (f.utilizaFiltroDataBase > 0)
-        a.liga(u"P_DATA_BASE"_s);
-    a.conservacao(f);
-    a.disponivel(f);
-    a.estoqueVivo(f);
-
-    // The row's own key.
+    a.vinculo(u"P_SEQUENCIAL_PRODUTO"_s, principal.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asFloat());
     for (const ChaveDetalhe &k : q.chaves) {
         const db::Field &campo = principal.fieldByName(k.campo);
         if (!campo.isNull()) {
             a.liga(k.marcador);
             if (k.data)
-                a.data(k.parametro, campo.asDateTime().date());
+                a.vinculo(k.parametro, campo.asDateTime().date());
             else if (k.texto)
-                a.texto(k.parametro, campo.asString());
+                a.vinculo(k.parametro, campo.asString());
             else
-                a.numero(k.parametro, campo.asFloat());
+                a.vinculo(k.parametro, campo.asFloat());
         } else if (!k.marcadorNulo.isEmpty()) {
             a.liga(k.marcadorNulo);
         }
     }
-    a.aplica(c, desliga);
-    // The as-of date, wherever a piece left on reads it (a key may read it too).
-    if (db::Param *dataBase = c.findParam(u"DATA_BASE"_s)) {
-        if (f.utilizaFiltroDataBase > 0 && f.valorDataBase.isValid())
-            dataBase->setDateTime(QDateTime(f.valorDataBase, QTime(0, 0), Qt::UTC));
-        else
-            dataBase->setNull();
-    }
-}
-
-// The chamber-and-address query serves both forms (TIPO_RELATORIO) and is opened with
-// nothing bound by the run: its handler switches and binds everything from the window.
-void RelatorioEstoque::abreCamaraEndereco(db::Query &c)
-{
-    const FiltroEstoque &f = m_filtro;
-    Abertura a;
-    a.filtrosDaJanela(f, [](PassoJanela) { return false; });
-    if (f.endereco > 0) {
-        a.liga(u"P_ENDERECO_ALMOXARIFADO"_s);
-        a.numero(u"ID_ENDERECO_ALMOXARIFADO"_s, f.idEnderecoAlmoxarifado);
-    }
-    if (f.estruturaEndereco) {
-        const std::pair<const char16_t *, const QString *> partes[] = {{u"P_PESQUISA_CAMARA_RUA", &f.rua},
-                                                                       {u"P_PESQUISA_CAMARA_COLUNA", &f.coluna},
-                                                                       {u"P_PESQUISA_CAMARA_NIVEL", &f.nivel},
-                                                                       {u"P_PESQUISA_CAMARA_APTO", &f.apto}};
-        for (const auto &[nome, valor] : partes) {
-            if (valor->trimmed().isEmpty())
-                continue;
-            a.liga(QString::fromUtf16(nome));
-            a.texto(QString::fromUtf16(nome), *valor);
-        }
-    }
-    a.listasEEstoque(f);
-    if (f.utilizaFiltroDataBase > 0) {
-        a.liga(u"P_DATA_BASE"_s);
-        a.dataHora(u"DATA_BASE"_s, f.valorDataBase);
-    }
-    a.conservacao(f);
-    a.disponivel(f);
-    a.liga(f.ordemAlfabetica ? u"P_ORDER_DESCRICAO"_s : u"P_ORDER_CODIGO"_s);
-    a.numero(u"P_CODIGO_PRODUTO"_s, f.produto);
-    a.regrasFixas(f);
-    a.numero(u"TIPO_RELATORIO"_s, f.analitico ? 0 : 1);
-    a.estoqueVivo(f);
-    a.aplica(c, marcadoresFamilia()
-                    + QStringList{u"P_ORDER_CODIGO"_s, u"P_ORDER_DESCRICAO"_s, u"P_ENDERECO_ALMOXARIFADO"_s,
-                                  u"P_PESQUISA_CAMARA_RUA"_s, u"P_PESQUISA_CAMARA_COLUNA"_s,
-                                  u"P_PESQUISA_CAMARA_NIVEL"_s, u"P_PESQUISA_CAMARA_APTO"_s});
+    a.aplica(c);
 }
 
 } // namespace est03::estoque

@@ -31,7 +31,12 @@ public:
     RelatorioEstoque(const RelatorioEstoque &) = delete;
     RelatorioEstoque &operator=(const RelatorioEstoque &) = delete;
 
-    void setFiltro(const FiltroEstoque &filtro) { m_filtro = filtro; }
+    // The break and the filter state of the run about to open its queries.
+    void setExecucao(const Quebra &quebra, const FiltroEstoque &filtro)
+    {
+        m_quebra = &quebra;
+        m_filtro = filtro;
+    }
     const FiltroEstoque &filtro() const { return m_filtro; }
     // The company logo that the page headers print (read once per run).
     void setLogo(const QImage &logo) { m_logo = logo; }
@@ -39,8 +44,15 @@ public:
     // The break's main query and its layout for the chosen form. The break must be built.
     db::Query &consultaPrincipal(const Quebra &q);
     report::Report &layout(const Quebra &q, bool analitico);
-    // A query by name (Q_Contrato, Q_ContratoAna, ...), or null when not made yet.
-    db::Query *consulta(const QString &nome) const;
+    // The break's queries: the main one, its tag list and its addressed tags (null when the
+    // break has none).
+    struct Consultas
+    {
+        db::Query &principal;
+        db::Query *etiquetas;
+        db::Query *enderecadas;
+    };
+    Consultas consultas(const Quebra &q);
 
     // The workbook of a stock-block break's report, from its open main query and its tag
     // lists (PlanilhaEstoque.h).
@@ -56,14 +68,13 @@ public:
 private:
     struct Conjunto;
     Conjunto &conjunto(const Quebra &q);
-    void abreSintetico(db::Query &c, const Quebra &q);
-    void abreDetalhe(db::Query &c, const Quebra &q, bool analitico, db::Query &principal);
-    // The chamber-and-address query: one opening binds every parameter itself.
-    void abreCamaraEndereco(db::Query &c);
+    void abreSintetico(db::Query &c);
+    void abreDetalhe(db::Query &c, bool etiquetas, db::Query &principal);
 
+    const Quebra *m_quebra = nullptr;
     FiltroEstoque m_filtro;
     QImage m_logo;
-    QHash<QString, std::shared_ptr<Conjunto>> m_conjuntos;   // by main query name
+    QHash<QString, std::shared_ptr<Conjunto>> m_conjuntos;   // by SQL file
 };
 
 } // namespace est03::estoque

@@ -249,7 +249,7 @@ FiltroEstoque filtroDasOpcoes(const QCommandLineParser &p)
         invalida(QStringLiteral("--form must be analytic or synthetic, not '%1'").arg(forma));
     f.analitico = forma == u"analytic";
     if (tem("group-addressed")) {
-        if (!f.analitico || quebra.filtraEndereco)
+        if (!f.analitico || !quebra.etiquetas)
             invalida(u"--group-addressed needs --form analytic on a break with addressed lists"_s);
         f.agruparEnderecadas = true;
     }
@@ -350,7 +350,7 @@ FiltroEstoque filtroDasOpcoes(const QCommandLineParser &p)
 
     // The chamber's address filter of the break that has one: every address.
     f.estruturaEndereco =
-        quebra.filtraEndereco && camaraTemEstruturaEndereco(double(inteiroOuZero(f.textoCamara.codigo)));
+        quebra.camaraEndereco && camaraTemEstruturaEndereco(double(inteiroOuZero(f.textoCamara.codigo)));
     f.textoEndereco = {u"0"_s, legendaTodos()};
     f.usuarioBanco = UsuarioBanco();
 

@@ -620,7 +620,7 @@ void TF_REstoqueGeral::aplicaRegraAgrupamento()
 bool TF_REstoqueGeral::filtraEndereco() const
 {
     const est03::estoque::Quebra *q = est03::estoque::achaQuebra(cmbQuebra->currentIndex());
-    return q && q->filtraEndereco;
+    return q && q->camaraEndereco;
 }
 
 void TF_REstoqueGeral::cmbQuebraChange()

@@ -300,7 +300,7 @@ void TF_REstoqueGeral::B_ExportarClick(QObject *)
     janela->Q_Registro = &principal;
     janela->ppRelatorio = &layout;
     janela->NumeroTotalColunas = principal.fieldCount();
-    if (est03::estoque::layoutBloco(q->layout))
+    if (q->layout.bloco)
         janela->gravaPlanilha = [&](const QString &caminho) { execucao.gravaPlanilha(caminho); };
     janela->exec();
 }

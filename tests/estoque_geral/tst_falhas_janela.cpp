@@ -119,7 +119,7 @@ private slots:
             l.caixas = principal.fieldByName(u"CAIXAS"_s).asFloat();
             l.pecas = principal.fieldByName(u"QUANTIDADE_PECAS"_s).asFloat();
             l.peso = principal.fieldByName(u"PESO"_s).asFloat();
-            est03::db::Query *ana = w->relatorio().consulta(u"Q_ContratoAna"_s);
+            est03::db::Query *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
             for (ana->first(); !ana->eof(); ana->next())
                 l.etiquetas.insert(ana->fieldByName(u"ID"_s).asInteger());
             ana->first();

@@ -54,7 +54,7 @@ class tst_Paginas : public QObject
         w->rgTipoRelatorio->setItemIndex(analitico ? 0 : 1);
         w->Edt_Almoxarifado->setText(u"0"_s);
         w->Edt_AlmoxarifadoExit();
-        if (quebra == 11) {
+        if (!est03::estoque::quebra(quebra).somenteTendal.isEmpty()) {
             w->chkTendal->setChecked(true);
             w->chkDesossa->setChecked(false);
             w->chkMiudos->setChecked(false);
@@ -123,7 +123,7 @@ private slots:
                 if (quebra == 1 && analitico) {
                     estado = u"contrato"_s;   // the long contract name in the filter block
                     mostra = u"Certificação Sanitária Internacional"_s;
-                } else if (quebra == 14) {
+                } else if (est03::estoque::quebra(quebra).camaraEndereco) {
                     estado = u"câmara"_s;     // the address row of a chamber with structure
                     mostra = u"Apto:"_s;
                 }

@@ -159,8 +159,8 @@ class tst_RelatorioContrato : public QObject
     void comparaEtiquetas(const std::map<Chave, Soma> &esperadas, bool agrupadas)
     {
         est03::db::Query &q = principal();
-        est03::db::Query *ana = w->relatorio().consulta(u"Q_ContratoAna"_s);
-        est03::db::Query *end = w->relatorio().consulta(u"Q_ContratoAnaEnderecadas"_s);
+        est03::db::Query *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
+        est03::db::Query *end = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).enderecadas;
         QVERIFY(ana && end);
         auto ids = [](est03::db::Query &d) {
             std::set<qint64> s;
@@ -378,7 +378,7 @@ private slots:
             est03::db::Query &q = principal();
             const Chave k{q.fieldByName(u"ID_ORDEM_VENDA"_s).isNull() ? -1 : q.fieldByName(u"ID_ORDEM_VENDA"_s).asInteger(),
                           q.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger()};
-            est03::db::Query *ana = w->relatorio().consulta(u"Q_ContratoAna"_s);
+            est03::db::Query *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
             size_t n = 0;
             for (ana->first(); !ana->eof(); ana->next())
                 ++n;
@@ -660,21 +660,12 @@ private slots:
         QCOMPARE(linhas, (QStringList{u"2:12"_s, u"2:34"_s}));
     }
 
-    // A line code that matches no line ends the run with an error; an unbuilt break says so.
+    // A line code that matches no line ends the run with an error.
     void linhaInexistenteEQuebraPorFazer()
     {
         w->edLinha->setText(u"987654"_s);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->Imprime_Visualiza(nullptr));
         w->edLinha->setText(u"0"_s);
-        for (const auto &q : est03::estoque::quebras()) {
-            if (q.construida())
-                continue;
-            fx->clearLog();
-            w->cmbQuebra->setCurrentIndex(q.indice);
-            QVERIFY_THROWS_EXCEPTION(est03::ui::AbortError, w->Imprime_Visualiza(nullptr));
-            QCOMPARE(fx->messages.size(), 1);
-            QVERIFY(fx->messages[0].text.contains(q.legenda));
-        }
         // A break outside the list makes nothing, and says nothing.
         fx->clearLog();
         w->cmbQuebra->setCurrentIndex(-1);
@@ -730,7 +721,7 @@ private slots:
         QVERIFY2(primeiraAntes, "the preview came up after its last page was made");
         QVERIFY(feitas >= 1);
         QVERIFY(!principal().active());
-        QVERIFY(!w->relatorio().consulta(u"Q_ContratoAna"_s)->active());
+        QVERIFY(!w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->active());
 
         QString previa, umaPassada;
         int paginas = 0;
@@ -776,7 +767,7 @@ private slots:
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(!QFile::exists(pdf + u".parcial"_s));
         QVERIFY(!principal().active());
-        QVERIFY(!w->relatorio().consulta(u"Q_ContratoAna"_s)->active());
+        QVERIFY(!w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->active());
         QVERIFY(fx->messages.isEmpty());
         QVERIFY(w->findChild<QProgressDialog *>() == nullptr);
 

@@ -6,6 +6,7 @@
 
 #include "EstoqueFixture.h"
 
+#include "reports/estoque_geral/LayoutEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
@@ -123,8 +124,8 @@ class tst_RelatorioFontes : public QObject
     void comparaLinhas(const Grupos &esperados, const QStringList &campos, bool analitico, bool agrupadas)
     {
         est03::db::Query &q = principal();
-        est03::db::Query *ana = w->relatorio().consulta(quebra().consultaAna);
-        est03::db::Query *end = w->relatorio().consulta(quebra().consultaEnderecadas);
+        est03::db::Query *ana = w->relatorio().consultas(quebra()).etiquetas;
+        est03::db::Query *end = w->relatorio().consultas(quebra()).enderecadas;
         auto ids = [](est03::db::Query &d) {
             std::set<qint64> s;
             d.close();
@@ -160,7 +161,7 @@ class tst_RelatorioFontes : public QObject
     void quebraEm(int indice)
     {
         w->cmbQuebra->setCurrentIndex(indice);
-        if (indice == 11) {
+        if (!est03::estoque::quebra(indice).somenteTendal.isEmpty()) {
             w->chkTendal->setChecked(true);
             w->chkDesossa->setChecked(false);
             w->chkMiudos->setChecked(false);
@@ -321,7 +322,7 @@ private slots:
         const QString pdf = executa();
         QVERIFY(QFile::exists(pdf));
         QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messageTexts().join(u'\n')));
-        const Grupos esperados = grupos(sqlDaQuebra(indice), indice == 14);
+        const Grupos esperados = grupos(sqlDaQuebra(indice), est03::estoque::quebra(indice).camaraEndereco);
         QVERIFY(esperados.size() > 3);
         comparaLinhas(esperados, camposDaQuebra(indice), forma > 0, forma == 2);
     }
@@ -510,7 +511,7 @@ private slots:
         executa();
         std::set<qint64> listadas;
         est03::db::Query &q = principal();
-        est03::db::Query *ana = w->relatorio().consulta(u"qryLinhaAbateAnalitico"_s);
+        est03::db::Query *ana = w->relatorio().consultas(quebra()).etiquetas;
         QVERIFY(ana);
         for (q.close(), q.open(); !q.eof(); q.next())
             for (ana->close(), ana->open(); !ana->eof(); ana->next())
@@ -613,9 +614,10 @@ private slots:
             QVERIFY2(texto.contains(t), qPrintable(t));
         est03::report::Report *layout = w->ultimoLayout();
         const QSizeF pagina = layout->pageSetup().pageSize();
-        if (indice == 6)
+        const est03::estoque::Quebra &q = est03::estoque::quebra(indice);
+        if (q.layout.bloco && q.layout.bloco->paisagem)
             QCOMPARE(pagina, QSizeF(297, 210));
-        if (indice == 14) {
+        if (q.camaraEndereco) {
             QCOMPARE(pagina, QSizeF(215.9, 279.4));
             const QString usuario = w->relatorio().filtro().usuarioBanco;
             QVERIFY(!usuario.isEmpty());

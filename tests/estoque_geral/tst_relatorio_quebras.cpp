@@ -475,10 +475,10 @@ private slots:
         est03::estoque::RelatorioEstoque &rel = w->relatorio();
         rel.aoLerLinha = [&] {
             LinhaImpressa l;
-            l.chave = chaveDaLinha(*rel.consulta(q.consulta), quebra);
-            l.etiquetas = ids(*rel.consulta(q.consultaAna));
+            l.chave = chaveDaLinha(rel.consultas(q).principal, quebra);
+            l.etiquetas = ids(*rel.consultas(q).etiquetas);
             if (agrupa && q.temEnderecadas())
-                l.enderecadas = ids(*rel.consulta(q.consultaEnderecadas));
+                l.enderecadas = ids(*rel.consultas(q).enderecadas);
             impressas.push_back(std::move(l));
         };
         w->Imprime_Visualiza(nullptr);

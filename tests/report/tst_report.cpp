@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <set>
+
 using namespace est03::report;
 using namespace layout;
 using namespace Qt::Literals::StringLiterals;
@@ -288,6 +290,7 @@ private slots:
 
     void layoutMatchesGolden();
     void bandsGroupsAndTotals();
+    void walkMeetsThePrintedBandsAndTotals();
     void pageBreaksAndSuppressedValues();
     void suppressionRestartsWithItsGroup_data();
     void suppressionRestartsWithItsGroup();
@@ -465,6 +468,41 @@ void TestReport::bandsGroupsAndTotals()
     QCOMPARE(m_layout->detailRuns, 31);
     // The user name of the page footer comes from the row; also on the last page.
     QCOMPARE(textItems(*m_doc->page(n - 1), u"ana"_s).size(), size_t(1));
+}
+
+// A walk meets the body bands that the printed run placed, in the same order, each after
+// its handler, its footers holding the totals they print; it makes no page and leaves the
+// printed run's record.
+void TestReport::walkMeetsThePrintedBandsAndTotals()
+{
+    Report &r = m_layout->report;
+    r.setRecordPlacements(true);
+    m_doc = r.produce();
+    using Banda = std::pair<BandKind, int>;
+    const std::set<BandKind> corpo{BandKind::GroupHeader, BandKind::Detail, BandKind::GroupFooter, BandKind::Summary};
+    std::vector<Banda> impressas;
+    for (const PlacedBand &b : r.runRecord().placed)
+        if (!b.repeat && !b.continued && corpo.count(b.kind))
+            impressas.push_back({b.kind, b.group});
+    const size_t colocadas = r.runRecord().placed.size();
+    const int cabecalhos = m_layout->headerRuns;
+
+    std::vector<Banda> andadas;
+    QStringList quilos;
+    r.walk([&](Band &b, int grupo) {
+        andadas.push_back({b.kind(), grupo});
+        for (const auto &e : b.elements())
+            if (e->kind() == ElementKind::Total && e->name().endsWith(u"Kg"))
+                quilos << QString::number(static_cast<const Total &>(*e).value(), 'f', 3);
+    });
+    QCOMPARE(andadas, impressas);
+    QCOMPARE(m_layout->detailRuns, 62);
+    QCOMPARE(m_layout->headerRuns, cabecalhos);
+    QCOMPARE(r.runRecord().placed.size(), colocadas);
+    QVERIFY(quilos.contains(u"1244.568"_s));   // the first date group
+    QVERIFY(quilos.contains(u"1265.068"_s));   // Bovinos
+    QVERIFY(quilos.contains(u"48.250"_s));     // Suínos
+    QCOMPARE(quilos.last(), u"1313.318"_s);    // the summary
 }
 
 void TestReport::pageBreaksAndSuppressedValues()
