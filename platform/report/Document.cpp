@@ -14,10 +14,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <atomic>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace est03::report {
 
@@ -364,8 +366,70 @@ QTransform pageTransform(const QPaintDevice &device, double zoom)
     return QTransform::fromScale(device.logicalDpiX() / 25.4 * zoom, device.logicalDpiY() / 25.4 * zoom);
 }
 
+struct TextCache::Private
+{
+    struct Shaped
+    {
+        std::unique_ptr<QTextLayout> layout;
+        double advance = 0;
+    };
+    // Enough for a page's distinct captions and names many times over; tag numbers, which
+    // never repeat, only cycle through it.
+    static constexpr qsizetype kMaxEntries = 4096;
+    const QPaintDevice *device = nullptr;
+    std::unordered_map<QString, Shaped> entries;   // font key, a separator, the text
+
+    // As QPainter::drawText(rect, AlignTop | TextSingleLine | TextDontClip) lays a text out:
+    // one manually wrapped line at the layout's origin, trailing spaces included.
+    const Shaped &shaped(const QFont &font, const QString &fontKey, const QString &text)
+    {
+        QString key;
+        key.reserve(fontKey.size() + 1 + text.size());
+        key.append(fontKey).append(QChar(0x1f)).append(text);
+        auto found = entries.find(key);
+        if (found != entries.end())
+            return found->second;
+        if (qsizetype(entries.size()) >= kMaxEntries)
+            entries.clear();
+        QString line = text;
+        for (QChar &c : line)
+            if (c == u'\n' || c == QChar::LineSeparator)
+                c = u' ';
+        Shaped s;
+        s.layout = std::make_unique<QTextLayout>(line, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        s.layout->setTextOption(option);
+        s.layout->setCacheEnabled(true);
+        s.layout->beginLayout();
+        QTextLine l = s.layout->createLine();
+        if (l.isValid()) {
+            l.setLineWidth(0x01000000);
+            l.setPosition(QPointF(0, 0));
+        }
+        s.layout->endLayout();
+        s.advance = l.isValid() ? l.horizontalAdvance() : 0;
+        return entries.emplace(std::move(key), std::move(s)).first->second;
+    }
+};
+
+TextCache::TextCache() : d(std::make_unique<Private>()) {}
+TextCache::~TextCache() = default;
+
 void paintPage(const Page &page, QPainter &painter)
 {
+    TextCache cache;
+    paintPage(page, painter, cache);
+}
+
+void paintPage(const Page &page, QPainter &painter, TextCache &textCache)
+{
+    TextCache::Private &cache = *textCache.d_func();
+    if (cache.device != painter.device()) {
+        cache.entries.clear();
+        cache.device = painter.device();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -377,11 +441,15 @@ void paintPage(const Page &page, QPainter &painter)
     const double u = 1.0 / kMmPerLayoutUnit;
     const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     std::vector<QFont> fonts;
+    std::vector<QString> fontKeys;
     fonts.reserve(page.resources->fonts.size());
+    fontKeys.reserve(page.resources->fonts.size());
     for (const FontSpec &font : page.resources->fonts) {
         QFont f = font.toFont();
         f.setPointSizeF(font.pointSize * kLayoutDpi / deviceDpi);
-        fonts.push_back(f);
+        // The font as the painter holds it once set: resolved for this device.
+        fonts.emplace_back(f, painter.device());
+        fontKeys.push_back(fonts.back().key());
     }
     auto scaled = [u](const QRectF &r) { return QRectF(r.x() * u, r.y() * u, r.width() * u, r.height() * u); };
 
@@ -391,18 +459,21 @@ void paintPage(const Page &page, QPainter &painter)
             const QRectF r = scaled(it.rect);
             if (qAlpha(it.fill))
                 painter.fillRect(r, QColor::fromRgba(it.fill));
-            painter.setFont(fonts.at(it.font));
+            if (it.text.isEmpty())
+                break;
             painter.setPen(QColor::fromRgba(it.color));
-            int flags = Qt::AlignTop | Qt::TextSingleLine;
+            const TextCache::Private::Shaped &text = cache.shaped(fonts.at(it.font), fontKeys.at(it.font), it.text);
             const int align = it.flags & DrawItem::AlignMask;
-            flags |= align == DrawItem::AlignRight ? Qt::AlignRight : align == DrawItem::AlignCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+            const double x = align == DrawItem::AlignRight    ? r.right() - text.advance
+                             : align == DrawItem::AlignCenter ? r.x() + (r.width() - text.advance) / 2
+                                                              : r.x();
             if (it.flags & DrawItem::Clip) {
                 painter.save();
                 painter.setClipRect(r, Qt::IntersectClip);
-                painter.drawText(r, flags | Qt::TextDontClip, it.text);
+                text.layout->draw(&painter, QPointF(x, r.y()));
                 painter.restore();
             } else {
-                painter.drawText(r, flags | Qt::TextDontClip, it.text);
+                text.layout->draw(&painter, QPointF(x, r.y()));
             }
             break;
         }
@@ -482,6 +553,7 @@ void paintPages(const Document &doc, Device &device, int from, int to)
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("Cannot start the output device of the report");
+    TextCache texts;
     for (int i = from; i <= to; ++i) {
         std::shared_ptr<const Page> page = i == from ? first : doc.page(i - 1);
         if (i > from) {
@@ -489,7 +561,7 @@ void paintPages(const Document &doc, Device &device, int from, int to)
             device.newPage();
         }
         painter.setTransform(pageTransform(device));
-        paintPage(*page, painter);
+        paintPage(*page, painter, texts);
         db::RunWatch::beat();
     }
     if (!painter.end())

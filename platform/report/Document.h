@@ -121,6 +121,24 @@ QTransform pageTransform(const QPaintDevice &device, double zoom = 1.0);
 // the screen, the printer and PDF files.
 void paintPage(const Page &page, QPainter &painter);
 
+// Texts laid out once per font and string for a run of pages on one device: captions and
+// names repeat on every page. Bounded; a cache serves one device only.
+class TextCache
+{
+public:
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache &) = delete;
+    TextCache &operator=(const TextCache &) = delete;
+
+    struct Private;
+    Private *d_func() const { return d.get(); }
+
+private:
+    std::unique_ptr<Private> d;
+};
+void paintPage(const Page &page, QPainter &painter, TextCache &cache);
+
 // Prints pages fromPage..toPage (1-based; 0 and 0: all) on a printer that is set up.
 void printDocument(const Document &doc, QPrinter &printer, int fromPage = 0, int toPage = 0);
 
