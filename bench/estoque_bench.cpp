@@ -14,6 +14,7 @@
 //
 // The demo database is made by a child process when the file does not exist yet.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
@@ -81,16 +82,16 @@ void setUp(TF_REstoqueGeral &w, int quebra, const QString &form)
 {
     w.setAttribute(Qt::WA_DontShowOnScreen, true);
     w.show();
-    w.cmbQuebra->setCurrentIndex(quebra);
+    controles(w).cmbQuebra->setCurrentIndex(quebra);
     if (!est03::estoque::quebra(quebra).somenteTendal.isEmpty()) {   // e.g. the slaughter classification
-        w.chkDesossa->setChecked(false);
-        w.chkMiudos->setChecked(false);
-        w.chkSubProduto->setChecked(false);
+        controles(w).chkDesossa->setChecked(false);
+        controles(w).chkMiudos->setChecked(false);
+        controles(w).chkSubProduto->setChecked(false);
     }
-    w.Edt_Almoxarifado->setText(u"0"_s);
+    controles(w).Edt_Almoxarifado->setText(u"0"_s);
     w.Edt_AlmoxarifadoExit();
-    w.rgTipoRelatorio->setItemIndex(form == u"synthetic" ? 1 : 0);
-    w.chkAgruparEnderecadas->setChecked(form == u"grouped");
+    controles(w).rgTipoRelatorio->setItemIndex(form == u"synthetic" ? 1 : 0);
+    controles(w).chkAgruparEnderecadas->setChecked(form == u"grouped");
 }
 
 // "Visualiza" until page 1 is on screen; the preview is closed at once, which stops the

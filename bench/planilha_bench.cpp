@@ -6,6 +6,7 @@
 //
 // The demo database is made by a child process when the file does not exist yet.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
@@ -58,17 +59,17 @@ int main(int argc, char **argv)
         TF_REstoqueGeral w;
         w.setAttribute(Qt::WA_DontShowOnScreen, true);
         w.show();
-        w.cmbQuebra->setCurrentIndex(1);
-        w.Edt_Almoxarifado->setText(u"0"_s);
+        controles(w).cmbQuebra->setCurrentIndex(1);
+        controles(w).Edt_Almoxarifado->setText(u"0"_s);
         w.Edt_AlmoxarifadoExit();
         // A synthetic run prepares the run (lists, header texts) as the window does before
         // an export; the workbook is then the analytic one.
-        w.rgTipoRelatorio->setItemIndex(1);
+        controles(w).rgTipoRelatorio->setItemIndex(1);
         w.setArquivoPdf(tmp.filePath(u"s.pdf"_s));
         try {
             w.Imprime_Visualiza(nullptr);
             const long before = bench::peakRssKb();
-            w.rgTipoRelatorio->setItemIndex(0);
+            controles(w).rgTipoRelatorio->setItemIndex(0);
             QElapsedTimer t;
             t.start();
             const double cpu = bench::cpuSeconds();

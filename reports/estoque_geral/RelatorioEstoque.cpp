@@ -6,6 +6,7 @@
 
 #include "dbutil/U_KELDA.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/report/Band.h"
 #include "platform/report/Pipeline.h"
 #include "platform/report/Report.h"
@@ -130,6 +131,32 @@ const std::vector<PecaFiltro> &pecasFiltro()
 
 QString texto(const char16_t *t) { return QString::fromUtf16(t); }
 
+// The table's parameters by the statements' key for a name.
+const QHash<QString, const Parametro *> &parametrosFiltro()
+{
+    static const QHash<QString, const Parametro *> porNome = [] {
+        QHash<QString, const Parametro *> h;
+        for (const PecaFiltro &p : pecasFiltro())
+            for (const Parametro &par : p.parametros)
+                h.insert(db::sql::paramKey(texto(par.nome)), &par);
+        return h;
+    }();
+    return porNome;
+}
+
+// The marker names of the table, switched off by every opening before its own go on.
+const QStringList &marcadoresFiltro()
+{
+    static const QStringList nomes = [] {
+        QStringList l;
+        for (const PecaFiltro &p : pecasFiltro())
+            if (p.marcador)
+                l << texto(p.marcador);
+        return l;
+    }();
+    return nomes;
+}
+
 void vincula(db::Param &p, const Valor &v)
 {
     if (const double *n = std::get_if<double>(&v))
@@ -158,26 +185,28 @@ public:
     // The table's pieces, but the window steps that the row's key replaces.
     void filtros(const std::function<bool(PassoJanela)> &substituido)
     {
-        for (const PecaFiltro &p : pecasFiltro()) {
-            if (!p.marcador)
-                continue;
-            desliga(texto(p.marcador));
-            if (p.ligada(m_a) && (p.passo == PassoJanela::Nenhum || !substituido(p.passo)))
+        m_desligar << marcadoresFiltro();
+        for (const PecaFiltro &p : pecasFiltro())
+            if (p.marcador && p.ligada(m_a) && (p.passo == PassoJanela::Nenhum || !substituido(p.passo)))
                 liga(texto(p.marcador));
-        }
     }
 
-    void aplica(db::Query &c) const
+    // `ultima`: the statement's last opening, whose text needs no switching again when the
+    // same pieces go on (most rows of a tag list).
+    void aplica(db::Query &c, AberturaAnterior &ultima) const
     {
         const QString antes = c.sqlText();
-        const QString depois =
-            HabilitaMarcadoresNoTexto(HabilitaMarcadoresNoTexto(antes, m_desligar, false), m_ligar, true);
-        if (depois != antes)
-            c.setSqlText(depois);
-        for (const PecaFiltro &p : pecasFiltro())
-            for (const Parametro &par : p.parametros)
-                if (db::Param *param = c.findParam(texto(par.nome)))
-                    vincula(*param, par.valor(m_a));
+        if (ultima.ligadas != m_ligar || ultima.desligadas != m_desligar || ultima.texto != antes) {
+            const QString depois =
+                HabilitaMarcadoresNoTexto(HabilitaMarcadoresNoTexto(antes, m_desligar, false), m_ligar, true);
+            if (depois != antes)
+                c.setSqlText(depois);
+            ultima = {m_ligar, m_desligar, c.sqlText()};
+        }
+        // One pass over the statement's parameters: a tag list reopens for every row.
+        for (db::Param &param : c.params())
+            if (const Parametro *par = parametrosFiltro().value(db::sql::paramKey(param.name())))
+                vincula(param, par->valor(m_a));
         for (const auto &[nome, valor] : m_chave)
             vincula(c.paramByName(nome), valor);
     }
@@ -299,7 +328,7 @@ void RelatorioEstoque::abreSintetico(db::Query &c)
         }
     }
     a.liga(m_filtro.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
-    a.aplica(c);
+    a.aplica(c, m_ultimas[&c]);
 }
 
 // Opening of a tag list for the main row about to print: the window's filters, then the
@@ -340,7 +369,7 @@ void RelatorioEstoque::abreDetalhe(db::Query &c, bool etiquetas, db::Query &prin
             a.liga(k.marcadorNulo);
         }
     }
-    a.aplica(c);
+    a.aplica(c, m_ultimas[&c]);
 }
 
 } // namespace est03::estoque

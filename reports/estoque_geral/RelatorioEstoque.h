@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace est03::db {
 class Query;
@@ -19,6 +21,13 @@ class Report;
 }
 
 namespace est03::estoque {
+
+// A statement's last opening: the pieces it switched and the text they gave.
+struct AberturaAnterior
+{
+    QStringList ligadas, desligadas;
+    QString texto;
+};
 
 // The stock report's queries, pipelines and layouts, made from the break table when a
 // break is first run and kept for the window's life. Every opening handler and band
@@ -71,6 +80,7 @@ private:
     void abreSintetico(db::Query &c);
     void abreDetalhe(db::Query &c, bool etiquetas, db::Query &principal);
 
+    std::unordered_map<const db::Query *, AberturaAnterior> m_ultimas;   // by statement
     const Quebra *m_quebra = nullptr;
     FiltroEstoque m_filtro;
     QImage m_logo;

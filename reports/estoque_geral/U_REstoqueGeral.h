@@ -37,8 +37,8 @@ class RadioGroup;
 }
 
 // EST03 - the finished-goods physical stock report window: the filters, their lookups and
-// rules. The controls and the filter-state fields are public: the report run, the stock
-// queries and the band handlers of the layouts read them while a report is produced.
+// rules. Its controls are its own: a run takes the filter state that the window captures,
+// and the tests find the controls by name, as the user finds them on screen.
 class TF_REstoqueGeral : public TF_Print_Form5
 {
     Q_OBJECT
@@ -47,89 +47,10 @@ public:
     explicit TF_REstoqueGeral(QWidget *parent = nullptr, TF_REstoqueGeral **reference = nullptr);
     ~TF_REstoqueGeral() override;
 
-    // Panels, top to bottom.
-    QFrame *pnlFiltro = nullptr;
-    QFrame *pnlLote = nullptr;
-    QFrame *pnlChekCamara = nullptr;
-    QFrame *pnlListarCaixasProducaoBloqueada = nullptr;
-    QFrame *pnlquebra = nullptr;
-    QFrame *Pnl_Quebra = nullptr;
-    QFrame *Pnl_CamaraEndereco = nullptr;
-    QFrame *Pnl_Endereco = nullptr;
-    QFrame *Pnl_EstruturaEndereco = nullptr;
-    QFrame *Pnl_Opcao = nullptr;
-
-    // pnlFiltro
-    QLineEdit *edt_empresa = nullptr;
-    QToolButton *btn_empresa = nullptr;
-    QLabel *Label4 = nullptr;
-    QLineEdit *Edt_Almoxarifado = nullptr;
-    QToolButton *b_almoxarifado = nullptr;
-    QLabel *lbl_AlmoxarifadoDescricao = nullptr;
-    QLineEdit *edLinha = nullptr;
-    QToolButton *b_Linha = nullptr;
-    QLabel *lblLinha = nullptr;
-    QLineEdit *edCamara = nullptr;
-    QToolButton *b_Camara = nullptr;
-    QLabel *lblCamara = nullptr;
-    QLineEdit *edContrato = nullptr;
-    QToolButton *b_Contrato = nullptr;
-    QLabel *lblContrato = nullptr;
-    QLineEdit *edtConservacao = nullptr;
-    QToolButton *btnConservacao = nullptr;
-    QLabel *txtConservacao = nullptr;
-    QLineEdit *EdtProduto = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *Label8 = nullptr;
-    QCheckBox *ckbMixProduto = nullptr;
-    QLineEdit *edtMixProduto = nullptr;
-    QToolButton *btnMixProduto = nullptr;
-    QLabel *txtMixProduto = nullptr;
-    QPlainTextEdit *MemoSIF = nullptr;
-    QCheckBox *chkTendal = nullptr;
-    QCheckBox *chkDesossa = nullptr;
-    QCheckBox *chkMiudos = nullptr;
-    QCheckBox *chkSubProduto = nullptr;
-    QCheckBox *ckbDataBase = nullptr;
-    est03::ui::DateField *edtDataBase = nullptr;
-    QCheckBox *Chk_Periodo = nullptr;
-    est03::ui::DateField *DT_Inicial = nullptr;
-    est03::ui::DateField *DT_Final = nullptr;
-    QLineEdit *EdtDiasEstoqueIni = nullptr;
-    QLineEdit *EdtDiasEstoqueFim = nullptr;
-    QPlainTextEdit *edtEspecieMovimento = nullptr;
-    QToolButton *btnEspecieMovimento = nullptr;
-    QCheckBox *chk_dataEmbalagem = nullptr;
-    est03::ui::DateField *DT_EmbalagemInicio = nullptr;
-    est03::ui::DateField *DT_EmbalagemFim = nullptr;
-
-    // pnlLote, pnlChekCamara, pnlListarCaixasProducaoBloqueada
-    QPlainTextEdit *memoLoteAbate = nullptr;
-    QToolButton *btnLoteAbate = nullptr;
-    QCheckBox *chkListarSomenteCaixasDisponivel = nullptr;
-    est03::ui::RadioGroup *grpbxProducaoBloqueada = nullptr;
-
-    // pnlquebra
-    QComboBox *cmbQuebra = nullptr;
-    QLineEdit *Edt_Endereco = nullptr;
-    QToolButton *SpB_Endereco = nullptr;
-    QLabel *Lbl_Endereco = nullptr;
-    QLineEdit *Edt_CamaraRua = nullptr;
-    QLineEdit *Edt_CamaraColuna = nullptr;
-    QLineEdit *Edt_CamaraNivel = nullptr;
-    QLineEdit *Edt_CamaraApto = nullptr;
-    est03::ui::RadioGroup *rgTipoRelatorio = nullptr;
-    est03::ui::RadioGroup *rgOrdenacao = nullptr;
-    QCheckBox *chkAgruparEnderecadas = nullptr;
-
-    // The company's slaughter-lot parameter; left open after ConfiguraLoteAbate.
-    est03::db::Query *Q_Parametros = nullptr;
-
     // The address chosen.
     QString V_Id_EnderecoAlmoxarifado = QStringLiteral("0");
     QString V_CodigoCamara;
 
-    static constexpr int QuebraCamaraEndereco = 14;
     static constexpr int AlturaComLote = 727;
 
     // Handlers, as the controls' events run them (each one guarded).
@@ -232,6 +153,85 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Panels, top to bottom.
+    QFrame *pnlFiltro = nullptr;
+    QFrame *pnlLote = nullptr;
+    QFrame *pnlChekCamara = nullptr;
+    QFrame *pnlListarCaixasProducaoBloqueada = nullptr;
+    QFrame *pnlquebra = nullptr;
+    QFrame *Pnl_Quebra = nullptr;
+    QFrame *Pnl_CamaraEndereco = nullptr;
+    QFrame *Pnl_Endereco = nullptr;
+    QFrame *Pnl_EstruturaEndereco = nullptr;
+    QFrame *Pnl_Opcao = nullptr;
+
+    // pnlFiltro
+    QLineEdit *edt_empresa = nullptr;
+    QToolButton *btn_empresa = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Edt_Almoxarifado = nullptr;
+    QToolButton *b_almoxarifado = nullptr;
+    QLabel *lbl_AlmoxarifadoDescricao = nullptr;
+    QLineEdit *edLinha = nullptr;
+    QToolButton *b_Linha = nullptr;
+    QLabel *lblLinha = nullptr;
+    QLineEdit *edCamara = nullptr;
+    QToolButton *b_Camara = nullptr;
+    QLabel *lblCamara = nullptr;
+    QLineEdit *edContrato = nullptr;
+    QToolButton *b_Contrato = nullptr;
+    QLabel *lblContrato = nullptr;
+    QLineEdit *edtConservacao = nullptr;
+    QToolButton *btnConservacao = nullptr;
+    QLabel *txtConservacao = nullptr;
+    QLineEdit *EdtProduto = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *Label8 = nullptr;
+    QCheckBox *ckbMixProduto = nullptr;
+    QLineEdit *edtMixProduto = nullptr;
+    QToolButton *btnMixProduto = nullptr;
+    QLabel *txtMixProduto = nullptr;
+    QPlainTextEdit *MemoSIF = nullptr;
+    QCheckBox *chkTendal = nullptr;
+    QCheckBox *chkDesossa = nullptr;
+    QCheckBox *chkMiudos = nullptr;
+    QCheckBox *chkSubProduto = nullptr;
+    QCheckBox *ckbDataBase = nullptr;
+    est03::ui::DateField *edtDataBase = nullptr;
+    QCheckBox *Chk_Periodo = nullptr;
+    est03::ui::DateField *DT_Inicial = nullptr;
+    est03::ui::DateField *DT_Final = nullptr;
+    QLineEdit *EdtDiasEstoqueIni = nullptr;
+    QLineEdit *EdtDiasEstoqueFim = nullptr;
+    QPlainTextEdit *edtEspecieMovimento = nullptr;
+    QToolButton *btnEspecieMovimento = nullptr;
+    QCheckBox *chk_dataEmbalagem = nullptr;
+    est03::ui::DateField *DT_EmbalagemInicio = nullptr;
+    est03::ui::DateField *DT_EmbalagemFim = nullptr;
+
+    // pnlLote, pnlChekCamara, pnlListarCaixasProducaoBloqueada
+    QPlainTextEdit *memoLoteAbate = nullptr;
+    QToolButton *btnLoteAbate = nullptr;
+    QCheckBox *chkListarSomenteCaixasDisponivel = nullptr;
+    est03::ui::RadioGroup *grpbxProducaoBloqueada = nullptr;
+
+    // pnlquebra
+    QComboBox *cmbQuebra = nullptr;
+    QLineEdit *Edt_Endereco = nullptr;
+    QToolButton *SpB_Endereco = nullptr;
+    QLabel *Lbl_Endereco = nullptr;
+    QLineEdit *Edt_CamaraRua = nullptr;
+    QLineEdit *Edt_CamaraColuna = nullptr;
+    QLineEdit *Edt_CamaraNivel = nullptr;
+    QLineEdit *Edt_CamaraApto = nullptr;
+    est03::ui::RadioGroup *rgTipoRelatorio = nullptr;
+    est03::ui::RadioGroup *rgOrdenacao = nullptr;
+    QCheckBox *chkAgruparEnderecadas = nullptr;
+
+    // The company's slaughter-lot parameter; left open after ConfiguraLoteAbate.
+    est03::db::Query *Q_Parametros = nullptr;
+
+
     enum class FiltroTecla { Livre, Digitos, DigitosSinal };
     struct Controle
     {

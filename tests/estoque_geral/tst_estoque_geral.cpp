@@ -1,8 +1,10 @@
 // The EST03 window driven as the user drives it, on a small demo plant: typed codes, Tab,
 // F3, Enter, clicks on check boxes and lookup buttons.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "EstoqueFixture.h"
 
+#include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
 #include "platform/db/Query.h"
@@ -28,6 +30,19 @@
 
 using namespace Qt::Literals::StringLiterals;
 using est03::ui::AbortError;
+
+namespace {
+
+// The break that filters on the chamber's address.
+int quebraCamaraEndereco()
+{
+    for (const est03::estoque::Quebra &q : est03::estoque::quebras())
+        if (q.camaraEndereco)
+            return q.indice;
+    return -1;
+}
+
+} // namespace
 
 class tst_REstoqueGeral : public QObject
 {
@@ -55,10 +70,10 @@ private:
     QString tiposMarcados() const
     {
         return QString::fromLatin1("%1%2%3%4")
-            .arg(w->chkTendal->isChecked() ? 'T' : '-')
-            .arg(w->chkDesossa->isChecked() ? 'D' : '-')
-            .arg(w->chkMiudos->isChecked() ? 'M' : '-')
-            .arg(w->chkSubProduto->isChecked() ? 'S' : '-');
+            .arg(controles(w).chkTendal->isChecked() ? 'T' : '-')
+            .arg(controles(w).chkDesossa->isChecked() ? 'D' : '-')
+            .arg(controles(w).chkMiudos->isChecked() ? 'M' : '-')
+            .arg(controles(w).chkSubProduto->isChecked() ? 'S' : '-');
     }
 
 private slots:
@@ -72,7 +87,7 @@ private slots:
         w->show();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->edt_empresa->setFocus(Qt::OtherFocusReason);
+        controles(w).edt_empresa->setFocus(Qt::OtherFocusReason);
         fx->clearLog();
     }
 
@@ -87,19 +102,19 @@ private slots:
     void showLoadsCompanyDefaults()
     {
         QCOMPARE(w->windowTitle(), u"EST03 - Estoque Físico de Produto Acabado"_s);
-        QCOMPARE(w->cmbQuebra->count(), 17);
-        QCOMPARE(w->cmbQuebra->itemText(14), u"por Camara e Endereço"_s);
+        QCOMPARE(controles(w).cmbQuebra->count(), 17);
+        QCOMPARE(controles(w).cmbQuebra->itemText(14), u"por Camara e Endereço"_s);
         // The session's company 1: default warehouse 1 and the slaughter-lot panel.
-        QCOMPARE(w->Edt_Almoxarifado->text(), u"1"_s);
-        QCOMPARE(w->lbl_AlmoxarifadoDescricao->text(), u"Almoxarifado Central"_s);
-        QVERIFY(w->pnlLote->isVisible());
+        QCOMPARE(controles(w).Edt_Almoxarifado->text(), u"1"_s);
+        QCOMPARE(controles(w).lbl_AlmoxarifadoDescricao->text(), u"Almoxarifado Central"_s);
+        QVERIFY(controles(w).pnlLote->isVisible());
         QTRY_COMPARE(w->height(), 727);
-        QVERIFY(!w->Pnl_CamaraEndereco->isVisible());
-        QCOMPARE(w->EdtDiasEstoqueFim->text(), u"9999"_s);
-        QVERIFY(!w->DT_Inicial->isEnabled());
-        QVERIFY(w->edtMixProduto->isReadOnly());
-        QVERIFY(!w->btnMixProduto->isEnabled());
-        QVERIFY(!w->chkAgruparEnderecadas->isEnabled());   // "Sintético" by default
+        QVERIFY(!controles(w).Pnl_CamaraEndereco->isVisible());
+        QCOMPARE(controles(w).EdtDiasEstoqueFim->text(), u"9999"_s);
+        QVERIFY(!controles(w).DT_Inicial->isEnabled());
+        QVERIFY(controles(w).edtMixProduto->isReadOnly());
+        QVERIFY(!controles(w).btnMixProduto->isEnabled());
+        QVERIFY(!controles(w).chkAgruparEnderecadas->isEnabled());   // "Sintético" by default
         QVERIFY(fx->messages.isEmpty());
         QVERIFY(fx->errors.isEmpty());
     }
@@ -119,8 +134,8 @@ private slots:
         QFETCH(QString, desmarcados);
         QFETCH(QString, esperado);
         for (QChar c : desmarcados) {
-            QCheckBox *box = c == u'T' ? w->chkTendal : c == u'D' ? w->chkDesossa : c == u'M' ? w->chkMiudos
-                                                                                           : w->chkSubProduto;
+            QCheckBox *box = c == u'T' ? controles(w).chkTendal : c == u'D' ? controles(w).chkDesossa : c == u'M' ? controles(w).chkMiudos
+                                                                                           : controles(w).chkSubProduto;
             QVERIFY(box->isChecked());
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         }
@@ -129,17 +144,17 @@ private slots:
 
     void dataBaseUnchecksTendal()
     {
-        w->chkDesossa->click();
-        w->chkMiudos->click();
-        w->chkSubProduto->click();
+        controles(w).chkDesossa->click();
+        controles(w).chkMiudos->click();
+        controles(w).chkSubProduto->click();
         QCOMPARE(tiposMarcados(), u"T---"_s);
-        w->ckbDataBase->click();
+        controles(w).ckbDataBase->click();
         QCOMPARE(tiposMarcados(), u"-D--"_s);
-        QVERIFY(w->edtDataBase->isEnabled());
-        w->edtDataBase->setDate(QDate(2024, 6, 1));
-        w->ckbDataBase->click();
-        QVERIFY(!w->edtDataBase->isEnabled());
-        QVERIFY(w->edtDataBase->isBlank());
+        QVERIFY(controles(w).edtDataBase->isEnabled());
+        controles(w).edtDataBase->setDate(QDate(2024, 6, 1));
+        controles(w).ckbDataBase->click();
+        QVERIFY(!controles(w).edtDataBase->isEnabled());
+        QVERIFY(controles(w).edtDataBase->isBlank());
     }
 
     void leavingACodeField_data()
@@ -210,7 +225,7 @@ private slots:
         QFETCH(QString, texto);
         QLineEdit *e = campoPorNome(campo);
         if (campo == u"Edt_Endereco")
-            w->cmbQuebra->setCurrentIndex(TF_REstoqueGeral::QuebraCamaraEndereco);
+            controles(w).cmbQuebra->setCurrentIndex(quebraCamaraEndereco());
         e->setFocus(Qt::TabFocusReason);
         e->clear();
         typeText(e, digitado);
@@ -239,7 +254,7 @@ private slots:
         QStringList antes;
         for (const QString &l : legendas)
             antes << legendaPorNome(l)->text();
-        const QString almoxarifado = w->Edt_Almoxarifado->text();
+        const QString almoxarifado = controles(w).Edt_Almoxarifado->text();
 
         digitaESai(campoPorNome(campo), digitado);
 
@@ -251,19 +266,19 @@ private slots:
         for (int i = 0; i < legendas.size(); ++i)
             QCOMPARE(legendaPorNome(legendas[i])->text(), antes[i]);
         if (campo != u"Edt_Almoxarifado")
-            QCOMPARE(w->Edt_Almoxarifado->text(), almoxarifado);
-        QVERIFY(w->pnlLote->isVisible());
+            QCOMPARE(controles(w).Edt_Almoxarifado->text(), almoxarifado);
+        QVERIFY(controles(w).pnlLote->isVisible());
     }
 
     void warehouseNotFound()
     {
-        digitaESai(w->Edt_Almoxarifado, u"98"_s);
+        digitaESai(controles(w).Edt_Almoxarifado, u"98"_s);
         QCOMPARE(fx->messages.size(), 1);
         QCOMPARE(fx->messages.first().text, u"Almoxarifado não localizado!"_s);
         QCOMPARE(fx->messages.first().title, u"..:: Atenção ::.."_s);
         QCOMPARE(fx->messages.first().icon, est03::ui::MessageIcon::Warning);
-        QVERIFY(w->Edt_Almoxarifado->hasFocus());
-        QCOMPARE(w->lbl_AlmoxarifadoDescricao->text(), QString());
+        QVERIFY(controles(w).Edt_Almoxarifado->hasFocus());
+        QCOMPARE(controles(w).lbl_AlmoxarifadoDescricao->text(), QString());
     }
 
     void slaughterLotPanelByCompany_data()
@@ -285,12 +300,12 @@ private slots:
         QFETCH(int, altura);
         QFETCH(QString, almoxarifado);
         QFETCH(QString, legendaEmpresa);
-        digitaESai(w->edt_empresa, u"2"_s);   // start from the other height
-        digitaESai(w->edt_empresa, empresa);
-        QCOMPARE(w->Label4->text(), legendaEmpresa);
-        QCOMPARE(w->pnlLote->isVisible(), painel);
+        digitaESai(controles(w).edt_empresa, u"2"_s);   // start from the other height
+        digitaESai(controles(w).edt_empresa, empresa);
+        QCOMPARE(controles(w).Label4->text(), legendaEmpresa);
+        QCOMPARE(controles(w).pnlLote->isVisible(), painel);
         QTRY_COMPARE(w->height(), altura);
-        QCOMPARE(w->Edt_Almoxarifado->text(), almoxarifado);
+        QCOMPARE(controles(w).Edt_Almoxarifado->text(), almoxarifado);
         QVERIFY(fx->errors.isEmpty());
     }
 
@@ -306,45 +321,45 @@ private slots:
     {
         QFETCH(QString, camara);
         QFETCH(bool, estrutura);
-        digitaESai(w->edCamara, camara);
-        w->rgTipoRelatorio->setItemIndex(0);
-        QVERIFY(w->chkAgruparEnderecadas->isEnabled());
-        w->cmbQuebra->setCurrentIndex(TF_REstoqueGeral::QuebraCamaraEndereco);
-        QVERIFY(w->Pnl_CamaraEndereco->isVisible());
-        QCOMPARE(w->Pnl_CamaraEndereco->height(), 26);
-        QCOMPARE(w->Pnl_EstruturaEndereco->isVisible(), estrutura);
-        QCOMPARE(w->Pnl_Endereco->isVisible(), !estrutura);
-        QCOMPARE(w->Edt_Endereco->text(), u"0"_s);
+        digitaESai(controles(w).edCamara, camara);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        QVERIFY(controles(w).chkAgruparEnderecadas->isEnabled());
+        controles(w).cmbQuebra->setCurrentIndex(quebraCamaraEndereco());
+        QVERIFY(controles(w).Pnl_CamaraEndereco->isVisible());
+        QCOMPARE(controles(w).Pnl_CamaraEndereco->height(), 26);
+        QCOMPARE(controles(w).Pnl_EstruturaEndereco->isVisible(), estrutura);
+        QCOMPARE(controles(w).Pnl_Endereco->isVisible(), !estrutura);
+        QCOMPARE(controles(w).Edt_Endereco->text(), u"0"_s);
         QCOMPARE(w->V_CodigoCamara, camara);
-        QVERIFY(!w->chkAgruparEnderecadas->isEnabled());
-        w->cmbQuebra->setCurrentIndex(0);
-        QVERIFY(!w->Pnl_CamaraEndereco->isVisible());
+        QVERIFY(!controles(w).chkAgruparEnderecadas->isEnabled());
+        controles(w).cmbQuebra->setCurrentIndex(0);
+        QVERIFY(!controles(w).Pnl_CamaraEndereco->isVisible());
     }
 
     void changingTheChamberUnderBreak14()
     {
-        w->cmbQuebra->setCurrentIndex(TF_REstoqueGeral::QuebraCamaraEndereco);
-        digitaESai(w->edCamara, u"3"_s);
-        digitaESai(w->Edt_Endereco, u"3002"_s);
-        QCOMPARE(w->Lbl_Endereco->text(), u"Box 02 - Túnel de Congelamento"_s);
+        controles(w).cmbQuebra->setCurrentIndex(quebraCamaraEndereco());
+        digitaESai(controles(w).edCamara, u"3"_s);
+        digitaESai(controles(w).Edt_Endereco, u"3002"_s);
+        QCOMPARE(controles(w).Lbl_Endereco->text(), u"Box 02 - Túnel de Congelamento"_s);
         const QString id = w->V_Id_EnderecoAlmoxarifado;
         QVERIFY(id.toInt() > 0);
 
-        digitaESai(w->edCamara, u"3"_s);   // the same chamber keeps the address
-        QCOMPARE(w->Edt_Endereco->text(), u"3002"_s);
+        digitaESai(controles(w).edCamara, u"3"_s);   // the same chamber keeps the address
+        QCOMPARE(controles(w).Edt_Endereco->text(), u"3002"_s);
 
-        digitaESai(w->edCamara, u"6"_s);   // another chamber without structure resets it
-        QVERIFY(w->Pnl_Endereco->isVisible());
-        QCOMPARE(w->Edt_Endereco->text(), u"0"_s);
-        QCOMPARE(w->Lbl_Endereco->text(), u"<Todos>"_s);
+        digitaESai(controles(w).edCamara, u"6"_s);   // another chamber without structure resets it
+        QVERIFY(controles(w).Pnl_Endereco->isVisible());
+        QCOMPARE(controles(w).Edt_Endereco->text(), u"0"_s);
+        QCOMPARE(controles(w).Lbl_Endereco->text(), u"<Todos>"_s);
 
-        digitaESai(w->edCamara, u"1"_s);   // a chamber with structure shows the four parts
-        QVERIFY(w->Pnl_EstruturaEndereco->isVisible());
-        QVERIFY(!w->Pnl_Endereco->isVisible());
-        digitaESai(w->Edt_CamaraRua, u"01"_s);
-        digitaESai(w->edCamara, u"3"_s);   // and back: the parts are emptied
-        QVERIFY(w->Pnl_Endereco->isVisible());
-        QCOMPARE(w->Edt_CamaraRua->text(), QString());
+        digitaESai(controles(w).edCamara, u"1"_s);   // a chamber with structure shows the four parts
+        QVERIFY(controles(w).Pnl_EstruturaEndereco->isVisible());
+        QVERIFY(!controles(w).Pnl_Endereco->isVisible());
+        digitaESai(controles(w).Edt_CamaraRua, u"01"_s);
+        digitaESai(controles(w).edCamara, u"3"_s);   // and back: the parts are emptied
+        QVERIFY(controles(w).Pnl_Endereco->isVisible());
+        QCOMPARE(controles(w).Edt_CamaraRua->text(), QString());
         QCOMPARE(w->V_CodigoCamara, u"3"_s);
         QVERIFY(fx->messages.isEmpty());
     }
@@ -364,24 +379,24 @@ private slots:
         QFETCH(int, tipo);
         QFETCH(int, quebra);
         QFETCH(bool, habilitado);
-        w->rgTipoRelatorio->setItemIndex(0);
-        w->chkAgruparEnderecadas->setChecked(true);
-        w->rgTipoRelatorio->button(tipo)->click();
-        w->cmbQuebra->setCurrentIndex(quebra);
-        QCOMPARE(w->chkAgruparEnderecadas->isEnabled(), habilitado);
-        QCOMPARE(w->chkAgruparEnderecadas->isChecked(), habilitado);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(true);
+        controles(w).rgTipoRelatorio->button(tipo)->click();
+        controles(w).cmbQuebra->setCurrentIndex(quebra);
+        QCOMPARE(controles(w).chkAgruparEnderecadas->isEnabled(), habilitado);
+        QCOMPARE(controles(w).chkAgruparEnderecadas->isChecked(), habilitado);
         // Right after the break goes back to one without addresses, the box is offered again.
-        w->cmbQuebra->setCurrentIndex(3);
-        QCOMPARE(w->chkAgruparEnderecadas->isEnabled(), tipo == 0);
+        controles(w).cmbQuebra->setCurrentIndex(3);
+        QCOMPARE(controles(w).chkAgruparEnderecadas->isEnabled(), tipo == 0);
     }
 
     void blockedProductionRadioAppliesTheRule()
     {
-        w->rgTipoRelatorio->setItemIndex(0);
-        w->chkAgruparEnderecadas->setChecked(true);
-        w->Pnl_CamaraEndereco->show();   // as if break 14 had just been set up
-        w->grpbxProducaoBloqueada->button(2)->click();
-        QVERIFY(!w->chkAgruparEnderecadas->isChecked());
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(true);
+        controles(w).Pnl_CamaraEndereco->show();   // as if break 14 had just been set up
+        controles(w).grpbxProducaoBloqueada->button(2)->click();
+        QVERIFY(!controles(w).chkAgruparEnderecadas->isChecked());
     }
 
     void dateFieldTyping_data()
@@ -397,18 +412,18 @@ private slots:
     {
         QFETCH(QString, digitado);
         QFETCH(QDate, data);
-        w->Chk_Periodo->click();
-        w->DT_Inicial->setDate(QDate(2024, 1, 2));
-        digitaESai(w->DT_Inicial->lineEdit(), digitado);
-        QCOMPARE(w->DT_Inicial->date(), data);
-        QCOMPARE(w->DT_Inicial->isBlank(), !data.isValid());
+        controles(w).Chk_Periodo->click();
+        controles(w).DT_Inicial->setDate(QDate(2024, 1, 2));
+        digitaESai(controles(w).DT_Inicial->lineEdit(), digitado);
+        QCOMPARE(controles(w).DT_Inicial->date(), data);
+        QCOMPARE(controles(w).DT_Inicial->isBlank(), !data.isValid());
     }
 
     void dateFieldCalendarPopUp()
     {
-        w->Chk_Periodo->click();
-        w->DT_Inicial->lineEdit()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w->DT_Inicial->lineEdit(), Qt::Key_F4);
+        controles(w).Chk_Periodo->click();
+        controles(w).DT_Inicial->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(controles(w).DT_Inicial->lineEdit(), Qt::Key_F4);
         QWidget *popup = QApplication::activePopupWidget();
         QVERIFY(popup);
         auto *calendario = popup->findChild<QCalendarWidget *>();
@@ -416,8 +431,8 @@ private slots:
         calendario->setSelectedDate(QDate(2024, 6, 20));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(w->DT_Inicial->date(), QDate(2024, 6, 20));
-        QCOMPARE(w->DT_Inicial->lineEdit()->text(), u"20/06/2024"_s);
+        QCOMPARE(controles(w).DT_Inicial->date(), QDate(2024, 6, 20));
+        QCOMPARE(controles(w).DT_Inicial->lineEdit()->text(), u"20/06/2024"_s);
     }
 
     void periodValidation_data()
@@ -441,9 +456,9 @@ private slots:
         QFETCH(QDate, inicio);
         QFETCH(QDate, fim);
         QFETCH(QString, mensagem);
-        QCheckBox *caixa = embalagem ? w->chk_dataEmbalagem : w->Chk_Periodo;
-        est03::ui::DateField *ini = embalagem ? w->DT_EmbalagemInicio : w->DT_Inicial;
-        est03::ui::DateField *fim_ = embalagem ? w->DT_EmbalagemFim : w->DT_Final;
+        QCheckBox *caixa = embalagem ? controles(w).chk_dataEmbalagem : controles(w).Chk_Periodo;
+        est03::ui::DateField *ini = embalagem ? controles(w).DT_EmbalagemInicio : controles(w).DT_Inicial;
+        est03::ui::DateField *fim_ = embalagem ? controles(w).DT_EmbalagemFim : controles(w).DT_Final;
         ini->setDate(inicio);
         fim_->setDate(fim);
         w->ValidaPeriodos();   // the box unchecked: no check at all
@@ -490,8 +505,8 @@ private slots:
         QFETCH(QString, final);
         QFETCH(QString, mensagem);
         QFETCH(QString, foco);
-        w->EdtDiasEstoqueIni->setText(inicial);
-        w->EdtDiasEstoqueFim->setText(final);
+        controles(w).EdtDiasEstoqueIni->setText(inicial);
+        controles(w).EdtDiasEstoqueFim->setText(final);
         if (mensagem.isEmpty()) {
             w->ValidaDiasEstoque();
             QVERIFY(fx->messages.isEmpty());
@@ -505,10 +520,10 @@ private slots:
 
     void emptiedDaysInStockAreZeroToZero()
     {
-        digitaESai(w->EdtDiasEstoqueIni, QString());
-        digitaESai(w->EdtDiasEstoqueFim, QString());
-        QCOMPARE(w->EdtDiasEstoqueIni->text(), u"0"_s);
-        QCOMPARE(w->EdtDiasEstoqueFim->text(), u"0"_s);
+        digitaESai(controles(w).EdtDiasEstoqueIni, QString());
+        digitaESai(controles(w).EdtDiasEstoqueFim, QString());
+        QCOMPARE(controles(w).EdtDiasEstoqueIni->text(), u"0"_s);
+        QCOMPARE(controles(w).EdtDiasEstoqueFim->text(), u"0"_s);
         w->ValidaDiasEstoque();
         QVERIFY(fx->messages.isEmpty());
     }
@@ -517,8 +532,8 @@ private slots:
     // left before the button ran its own exit handler first.
     void singleLookupWritesTheCode()
     {
-        w->edLinha->setFocus(Qt::TabFocusReason);
-        w->edLinha->clear();
+        controles(w).edLinha->setFocus(Qt::TabFocusReason);
+        controles(w).edLinha->clear();
         bool shown = false;
         QString lista;
         whenModal<TF_PesquisaGlobal5>(
@@ -529,13 +544,13 @@ private slots:
                 QTest::keyClick(d->Word_Search, Qt::Key_Return);   // one row left: chosen
             },
             &shown);
-        w->b_Camara->click();
+        controles(w).b_Camara->click();
         QVERIFY(shown);
-        QCOMPARE(w->edLinha->text(), u"0"_s);   // focus first: edLinha's exit ran
-        QCOMPARE(w->focusWidget(), w->edCamara);
+        QCOMPARE(controles(w).edLinha->text(), u"0"_s);   // focus first: edLinha's exit ran
+        QCOMPARE(w->focusWidget(), controles(w).edCamara);
         QVERIFY(lista.contains(u"<Sem Câmara>"_s));
-        QCOMPARE(w->edCamara->text(), u"6"_s);
-        QCOMPARE(w->lblCamara->text(), u"Estocagem Congelados"_s);
+        QCOMPARE(controles(w).edCamara->text(), u"6"_s);
+        QCOMPARE(controles(w).lblCamara->text(), u"Estocagem Congelados"_s);
         QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
     }
 
@@ -579,12 +594,12 @@ private slots:
         QFETCH(QString, ausente);
         for (const QString &p : preparo) {
             if (p == u"mix")
-                w->ckbMixProduto->click();
+                controles(w).ckbMixProduto->click();
             else
                 digitaESai(campoPorNome(p.section(u'=', 0, 0)), p.section(u'=', 1));
         }
         if (botao == u"SpB_Endereco")
-            w->cmbQuebra->setCurrentIndex(TF_REstoqueGeral::QuebraCamaraEndereco);
+            controles(w).cmbQuebra->setCurrentIndex(quebraCamaraEndereco());
         QVERIFY(fx->errors.isEmpty());
 
         QStringList codigos;
@@ -617,10 +632,10 @@ private slots:
 
     void cancelledLookupChangesNothing()
     {
-        w->edContrato->setText(u"2"_s);
+        controles(w).edContrato->setText(u"2"_s);
         whenModal<TF_PesquisaGlobal5>([](TF_PesquisaGlobal5 *d) { d->B_Cancela->click(); });
-        w->b_Contrato->click();
-        QCOMPARE(w->edContrato->text(), u"2"_s);
+        controles(w).b_Contrato->click();
+        QCOMPARE(controles(w).edContrato->text(), u"2"_s);
         QVERIFY(fx->errors.isEmpty());
     }
 
@@ -628,23 +643,23 @@ private slots:
     {
         QString lista;
         whenModal<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 *d) { lista = d->Query->sqlText(); });
-        w->edtConservacao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w->edtConservacao, Qt::Key_F3);
+        controles(w).edtConservacao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(controles(w).edtConservacao, Qt::Key_F3);
         QVERIFY(lista.contains(u"KELDA_VEN.TIPO_CONSERVACAO"_s));
-        QCOMPARE(w->edtConservacao->text(), u"0"_s);
+        QCOMPARE(controles(w).edtConservacao->text(), u"0"_s);
     }
 
     void multipleLookupAppendsLines()
     {
-        w->edtEspecieMovimento->setPlainText(u"XYZ"_s);
+        controles(w).edtEspecieMovimento->setPlainText(u"XYZ"_s);
         whenModal<TF_PesquisaMultiplaSelecao5>([](TF_PesquisaMultiplaSelecao5 *d) {
             d->B_SelecionarTudoClick();
             d->B_OK->click();
         });
-        w->btnEspecieMovimento->click();
-        QCOMPARE(w->edtEspecieMovimento->toPlainText().split(u'\n'),
+        controles(w).btnEspecieMovimento->click();
+        QCOMPARE(controles(w).edtEspecieMovimento->toPlainText().split(u'\n'),
                  (QStringList{u"XYZ"_s, u"DEV"_s, u"PRD"_s, u"REC"_s, u"RPC"_s, u"TRF"_s}));
-        QCOMPARE(w->focusWidget(), w->edtEspecieMovimento);
+        QCOMPARE(w->focusWidget(), controles(w).edtEspecieMovimento);
     }
 
     void warehouseLookup_data()
@@ -660,7 +675,7 @@ private slots:
         QFETCH(QString, palavra);
         QFETCH(QString, codigo);
         QFETCH(QString, legenda);
-        digitaESai(w->Edt_Almoxarifado, u"2"_s);
+        digitaESai(controles(w).Edt_Almoxarifado, u"2"_s);
         F_PesquisaGlobal5Report->Word_Search->clear();   // the global dialog keeps the last word
         whenModal<TF_PesquisaGlobal5Report>([&](TF_PesquisaGlobal5Report *d) {
             if (palavra.isEmpty()) {
@@ -672,9 +687,9 @@ private slots:
             typeText(d->Word_Search, palavra);
             QTest::keyClick(d->Word_Search, Qt::Key_Return);
         });
-        w->b_almoxarifado->click();
-        QCOMPARE(w->Edt_Almoxarifado->text(), codigo);
-        QCOMPARE(w->lbl_AlmoxarifadoDescricao->text(), legenda);
+        controles(w).b_almoxarifado->click();
+        QCOMPARE(controles(w).Edt_Almoxarifado->text(), codigo);
+        QCOMPARE(controles(w).lbl_AlmoxarifadoDescricao->text(), legenda);
         QVERIFY(fx->messages.isEmpty());
     }
 
@@ -695,11 +710,11 @@ private slots:
         QFETCH(QString, endereco);
         QFETCH(QString, legenda);
         QFETCH(bool, encontrado);
-        w->cmbQuebra->setCurrentIndex(TF_REstoqueGeral::QuebraCamaraEndereco);
+        controles(w).cmbQuebra->setCurrentIndex(quebraCamaraEndereco());
         w->V_Id_EnderecoAlmoxarifado = u"77"_s;
-        digitaESai(w->Edt_Almoxarifado, almoxarifado);
-        digitaESai(w->Edt_Endereco, endereco);
-        QCOMPARE(w->Lbl_Endereco->text(), legenda);
+        digitaESai(controles(w).Edt_Almoxarifado, almoxarifado);
+        digitaESai(controles(w).Edt_Endereco, endereco);
+        QCOMPARE(controles(w).Lbl_Endereco->text(), legenda);
         if (encontrado) {
             QVERIFY(w->V_Id_EnderecoAlmoxarifado.toInt() > 0);
             QVERIFY(w->V_Id_EnderecoAlmoxarifado != u"77"_s);
@@ -707,83 +722,83 @@ private slots:
         } else if (endereco != u"0") {
             QCOMPARE(fx->messageTexts(), QStringList{u"Endereço inválido ou não cadastrado."_s});
             QCOMPARE(w->V_Id_EnderecoAlmoxarifado, u"0"_s);
-            QVERIFY(w->Edt_Endereco->hasFocus());
+            QVERIFY(controles(w).Edt_Endereco->hasFocus());
         }
     }
 
     void productMustBelongToTheLine()
     {
-        digitaESai(w->edLinha, u"20"_s);
-        digitaESai(w->EdtProduto, u"2001"_s);
-        QCOMPARE(w->Label8->text(), u"Picanha Bovina Congelada"_s);
-        digitaESai(w->EdtProduto, u"1001"_s);
+        digitaESai(controles(w).edLinha, u"20"_s);
+        digitaESai(controles(w).EdtProduto, u"2001"_s);
+        QCOMPARE(controles(w).Label8->text(), u"Picanha Bovina Congelada"_s);
+        digitaESai(controles(w).EdtProduto, u"1001"_s);
         QCOMPARE(fx->messageTexts(),
                  QStringList{u"Produto não encontrado para esta linha ou não cadastrado no sistema!"_s});
-        QCOMPARE(w->EdtProduto->text(), u"0"_s);
-        QCOMPARE(w->Label8->text(), u"<Todos>"_s);
-        QVERIFY(w->EdtProduto->hasFocus());
+        QCOMPARE(controles(w).EdtProduto->text(), u"0"_s);
+        QCOMPARE(controles(w).Label8->text(), u"<Todos>"_s);
+        QVERIFY(controles(w).EdtProduto->hasFocus());
     }
 
     void productMix()
     {
-        w->ckbMixProduto->click();
-        QVERIFY(!w->edtMixProduto->isReadOnly());
-        QVERIFY(w->btnMixProduto->isEnabled());
-        QVERIFY(w->txtMixProduto->isVisible());
-        digitaESai(w->edtMixProduto, u"2"_s);
-        QCOMPARE(w->txtMixProduto->text(), u"Mix Exportação China"_s);
-        digitaESai(w->edtMixProduto, u"9"_s);
+        controles(w).ckbMixProduto->click();
+        QVERIFY(!controles(w).edtMixProduto->isReadOnly());
+        QVERIFY(controles(w).btnMixProduto->isEnabled());
+        QVERIFY(controles(w).txtMixProduto->isVisible());
+        digitaESai(controles(w).edtMixProduto, u"2"_s);
+        QCOMPARE(controles(w).txtMixProduto->text(), u"Mix Exportação China"_s);
+        digitaESai(controles(w).edtMixProduto, u"9"_s);
         QCOMPARE(fx->messageTexts(), QStringList{u"Mix de Produto não encontrado ou não cadastrado no sistema!"_s});
-        QCOMPARE(w->edtMixProduto->text(), QString());
-        QCOMPARE(w->txtMixProduto->text(), QString());
-        digitaESai(w->edtMixProduto, u"3"_s);
-        w->ckbMixProduto->click();
-        QVERIFY(w->edtMixProduto->isReadOnly());
-        QCOMPARE(w->edtMixProduto->text(), QString());
-        QVERIFY(!w->txtMixProduto->isVisible());
-        QVERIFY(!w->btnMixProduto->isEnabled());
+        QCOMPARE(controles(w).edtMixProduto->text(), QString());
+        QCOMPARE(controles(w).txtMixProduto->text(), QString());
+        digitaESai(controles(w).edtMixProduto, u"3"_s);
+        controles(w).ckbMixProduto->click();
+        QVERIFY(controles(w).edtMixProduto->isReadOnly());
+        QCOMPARE(controles(w).edtMixProduto->text(), QString());
+        QVERIFY(!controles(w).txtMixProduto->isVisible());
+        QVERIFY(!controles(w).btnMixProduto->isEnabled());
     }
 
     // Enter leaves the two list memos without breaking the line; the window's key preview
     // is off only while one of them has the focus. The SIF memo keeps Enter.
     void enterInTheListMemos()
     {
-        w->memoLoteAbate->setFocus(Qt::TabFocusReason);
+        controles(w).memoLoteAbate->setFocus(Qt::TabFocusReason);
         QVERIFY(!w->keyPreview());
-        typeText(w->memoLoteAbate, u"123"_s);
-        QTest::keyClick(w->memoLoteAbate, Qt::Key_Return);
-        QCOMPARE(w->memoLoteAbate->toPlainText(), u"123"_s);
-        QVERIFY(w->chkListarSomenteCaixasDisponivel->hasFocus());
+        typeText(controles(w).memoLoteAbate, u"123"_s);
+        QTest::keyClick(controles(w).memoLoteAbate, Qt::Key_Return);
+        QCOMPARE(controles(w).memoLoteAbate->toPlainText(), u"123"_s);
+        QVERIFY(controles(w).chkListarSomenteCaixasDisponivel->hasFocus());
         QVERIFY(w->keyPreview());
 
-        w->edtEspecieMovimento->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w->edtEspecieMovimento, Qt::Key_Return);
-        QVERIFY(w->chk_dataEmbalagem->hasFocus());
+        controles(w).edtEspecieMovimento->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(controles(w).edtEspecieMovimento, Qt::Key_Return);
+        QVERIFY(controles(w).chk_dataEmbalagem->hasFocus());
 
-        w->MemoSIF->setFocus(Qt::TabFocusReason);
-        typeText(w->MemoSIF, u"12"_s);
-        QTest::keyClick(w->MemoSIF, Qt::Key_Return);
-        typeText(w->MemoSIF, u"34"_s);
-        QCOMPARE(w->MemoSIF->toPlainText(), u"12\n34"_s);
-        QVERIFY(w->MemoSIF->hasFocus());
+        controles(w).MemoSIF->setFocus(Qt::TabFocusReason);
+        typeText(controles(w).MemoSIF, u"12"_s);
+        QTest::keyClick(controles(w).MemoSIF, Qt::Key_Return);
+        typeText(controles(w).MemoSIF, u"34"_s);
+        QCOMPARE(controles(w).MemoSIF->toPlainText(), u"12\n34"_s);
+        QVERIFY(controles(w).MemoSIF->hasFocus());
 
         // In an edit, Enter moves on like Tab.
-        w->edCamara->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w->edCamara, Qt::Key_Return);
-        QVERIFY(w->edContrato->hasFocus());
+        controles(w).edCamara->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(controles(w).edCamara, Qt::Key_Return);
+        QVERIFY(controles(w).edContrato->hasFocus());
     }
 
     void previewRunsTheFieldExitFirst()
     {
-        w->edCamara->setFocus(Qt::TabFocusReason);
-        w->edCamara->clear();
-        typeText(w->edCamara, u"-"_s);
+        controles(w).edCamara->setFocus(Qt::TabFocusReason);
+        controles(w).edCamara->clear();
+        typeText(controles(w).edCamara, u"-"_s);
         bool previa = false;
         whenModal<QDialog>([](QDialog *d) { d->accept(); }, &previa);
         w->B_Visualiza->click();
         QVERIFY(previa);
-        QCOMPARE(w->edCamara->text(), u"0"_s);
-        QCOMPARE(w->lblCamara->text(), u"<Todas>"_s);
+        QCOMPARE(controles(w).edCamara->text(), u"0"_s);
+        QCOMPARE(controles(w).lblCamara->text(), u"<Todas>"_s);
         QVERIFY(!w->botaoClicado());
         QVERIFY(fx->errors.isEmpty());
     }
@@ -807,7 +822,7 @@ private slots:
         marca.setChecked(!visivel);
         marca.setVisible(!visivel);
         label.setCaption(u"x"_s);
-        w->grpbxProducaoBloqueada->button(item)->click();
+        controles(w).grpbxProducaoBloqueada->button(item)->click();
         w->MostraProducaoBloqueada(marca, label);
         QCOMPARE(marca.visible(), visivel);
         QCOMPARE(marca.checked(), visivel);

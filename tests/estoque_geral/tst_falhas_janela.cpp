@@ -5,6 +5,7 @@
 // writer is never held up or refused.
 // An export that cannot be written: the error window names the file, nothing is left.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "EstoqueFixture.h"
 
 #include "reports/estoque_geral/Quebras.h"
@@ -70,10 +71,10 @@ private slots:
         w = new TF_REstoqueGeral();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->cmbQuebra->setCurrentIndex(kQuebraContrato);
-        w->Edt_Almoxarifado->setText(u"0"_s);
+        controles(w).cmbQuebra->setCurrentIndex(kQuebraContrato);
+        controles(w).Edt_Almoxarifado->setText(u"0"_s);
         w->Edt_AlmoxarifadoExit();
-        w->rgTipoRelatorio->setItemIndex(0);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         fx->clearLog();
     }
     void cleanup()
@@ -254,8 +255,8 @@ private slots:
     {
         // A small cache: the session's rows go to their scratch file at once.
         QCOMPARE(sqlite3_exec(fx->handle(), "PRAGMA temp.cache_size = 4", nullptr, nullptr, nullptr), SQLITE_OK);
-        w->ckbDataBase->setChecked(true);
-        w->edtDataBase->setDate(QDate(2024, 6, 1));
+        controles(w).ckbDataBase->setChecked(true);
+        controles(w).edtDataBase->setDate(QDate(2024, 6, 1));
         const QString pdf = fx->dir() + u"/database.pdf"_s;
         QFile::remove(pdf);
         w->setArquivoPdf(pdf);

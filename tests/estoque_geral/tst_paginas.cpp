@@ -3,6 +3,7 @@
 // heading left at the foot of a page, every page's rows under a heading, no band over
 // the footer, "Página N de M" right on every page.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "EstoqueFixture.h"
 
 #include "platform/datetime/Clock.h"
@@ -50,15 +51,15 @@ class tst_Paginas : public QObject
         auto w = std::make_unique<TF_REstoqueGeral>();
         w->setAttribute(Qt::WA_DontShowOnScreen, true);
         w->show();
-        w->cmbQuebra->setCurrentIndex(quebra);
-        w->rgTipoRelatorio->setItemIndex(analitico ? 0 : 1);
-        w->Edt_Almoxarifado->setText(u"0"_s);
+        controles(w).cmbQuebra->setCurrentIndex(quebra);
+        controles(w).rgTipoRelatorio->setItemIndex(analitico ? 0 : 1);
+        controles(w).Edt_Almoxarifado->setText(u"0"_s);
         w->Edt_AlmoxarifadoExit();
         if (!est03::estoque::quebra(quebra).somenteTendal.isEmpty()) {
-            w->chkTendal->setChecked(true);
-            w->chkDesossa->setChecked(false);
-            w->chkMiudos->setChecked(false);
-            w->chkSubProduto->setChecked(false);
+            controles(w).chkTendal->setChecked(true);
+            controles(w).chkDesossa->setChecked(false);
+            controles(w).chkMiudos->setChecked(false);
+            controles(w).chkSubProduto->setChecked(false);
         }
         return w;
     }
@@ -140,14 +141,14 @@ private slots:
         QFETCH(QString, estado);
         QFETCH(QString, deveMostrar);
         auto w = janela(quebra, analitico);
-        w->MemoSIF->setPlainText(listaSif(400));
+        controles(w).MemoSIF->setPlainText(listaSif(400));
         if (estado == u"contrato") {
-            w->edContrato->setText(u"1"_s);
+            controles(w).edContrato->setText(u"1"_s);
             w->edContratoExit();
         } else if (estado == u"câmara") {
-            w->edCamara->setText(u"1"_s);
+            controles(w).edCamara->setText(u"1"_s);
             w->edCamaraExit();
-            QVERIFY(w->Pnl_EstruturaEndereco->isVisibleTo(w.get()));
+            QVERIFY(controles(w).Pnl_EstruturaEndereco->isVisibleTo(w.get()));
         }
         const QStringList paginas = executa(*w, quebra, analitico);
         QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
@@ -199,7 +200,7 @@ private slots:
     void thousandSifCodesPrintEveryRow()
     {
         auto w = janela(0, false);
-        w->MemoSIF->setPlainText(listaSif(1000));
+        controles(w).MemoSIF->setPlainText(listaSif(1000));
         qint64 linhas = -1;
         const QStringList paginas = executa(*w, 0, false, &linhas);
         QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messageTexts().join(u'\n')));

@@ -2,6 +2,7 @@
 // demo plant: its figures against plain SQL over the label table, its tag lists, the
 // printed frame, and the run's checks.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "EstoqueFixture.h"
 #include "XlsxReader.h"
 
@@ -78,13 +79,13 @@ class tst_RelatorioContrato : public QObject
     // Plain SQL over the label table for the state the window is in.
     std::map<Chave, Soma> esperado(const QString &condicao, const QDate &dataBase = QDate())
     {
-        const QString tipos = QStringList{w->chkTendal->isChecked() ? u"'CCO'"_s : QString(),
-                                          w->chkDesossa->isChecked() ? u"'CSO'"_s : QString(),
-                                          w->chkMiudos->isChecked() ? u"'MIU'"_s : QString(),
-                                          w->chkSubProduto->isChecked() ? u"'SUB'"_s : QString()}
+        const QString tipos = QStringList{controles(w).chkTendal->isChecked() ? u"'CCO'"_s : QString(),
+                                          controles(w).chkDesossa->isChecked() ? u"'CSO'"_s : QString(),
+                                          controles(w).chkMiudos->isChecked() ? u"'MIU'"_s : QString(),
+                                          controles(w).chkSubProduto->isChecked() ? u"'SUB'"_s : QString()}
                                   .filter(QRegularExpression(u"."_s))
                                   .join(u',');
-        const qint64 ini = w->EdtDiasEstoqueIni->text().toLongLong(), fim = w->EdtDiasEstoqueFim->text().toLongLong();
+        const qint64 ini = controles(w).EdtDiasEstoqueIni->text().toLongLong(), fim = controles(w).EdtDiasEstoqueFim->text().toLongLong();
         const QString base = dataBase.isValid() ? QString::number(QDate(1899, 12, 30).daysTo(dataBase)) : QString();
         const QString caixas = base.isEmpty()
                                    ? u"SELECT * FROM KELDA_PCP__LOTE_ENTRADA WHERE EXPEDIDO = 0 AND CANCELADO = 0"_s
@@ -101,7 +102,7 @@ class tst_RelatorioContrato : public QObject
             "LEFT JOIN KELDA_MAT__ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO "
             "LEFT JOIN KELDA_MAT__CAMARA C ON C.ID_CAMARA = L.ID_CAMARA "
             "WHERE %5 - CAST(L.DATA_PRODUCAO AS INTEGER) BETWEEN %6 AND %7 AND (%8)"_s.arg(
-                caixas, tipos, pecas, w->chkTendal->isChecked() ? u"1"_s : u"0"_s)
+                caixas, tipos, pecas, controles(w).chkTendal->isChecked() ? u"1"_s : u"0"_s)
                 .arg(m_hoje)
                 .arg(ini)
                 .arg(fim)
@@ -201,10 +202,10 @@ private slots:
         w = new TF_REstoqueGeral();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->cmbQuebra->setCurrentIndex(kQuebraContrato);
+        controles(w).cmbQuebra->setCurrentIndex(kQuebraContrato);
         // Leaving the company field reloads the default warehouse: done before the filters.
         QApplication::setActiveWindow(w);
-        w->cmbQuebra->setFocus(Qt::TabFocusReason);
+        controles(w).cmbQuebra->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         fx->clearLog();
     }
@@ -276,52 +277,52 @@ private slots:
         for (const QString &parte : estado.split(u';', Qt::SkipEmptyParts)) {
             const QString k = parte.section(u'=', 0, 0), v = parte.section(u'=', 1);
             if (k == u"almox")
-                digita(w->Edt_Almoxarifado, v, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+                digita(controles(w).Edt_Almoxarifado, v, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
             else if (k == u"empresa")
-                digita(w->edt_empresa, v, &TF_REstoqueGeral::edt_empresaExit);
+                digita(controles(w).edt_empresa, v, &TF_REstoqueGeral::edt_empresaExit);
             else if (k == u"camara")
-                digita(w->edCamara, v, &TF_REstoqueGeral::edCamaraExit);
+                digita(controles(w).edCamara, v, &TF_REstoqueGeral::edCamaraExit);
             else if (k == u"contrato")
-                digita(w->edContrato, v, &TF_REstoqueGeral::edContratoExit);
+                digita(controles(w).edContrato, v, &TF_REstoqueGeral::edContratoExit);
             else if (k == u"tipos") {
-                w->chkDesossa->setChecked(true);
-                w->chkMiudos->setChecked(true);
-                w->chkTendal->setChecked(false);
-                w->chkSubProduto->setChecked(false);
+                controles(w).chkDesossa->setChecked(true);
+                controles(w).chkMiudos->setChecked(true);
+                controles(w).chkTendal->setChecked(false);
+                controles(w).chkSubProduto->setChecked(false);
             } else if (k == u"dias") {
-                w->EdtDiasEstoqueIni->setText(v.section(u':', 0, 0));
-                w->EdtDiasEstoqueFim->setText(v.section(u':', 1));
+                controles(w).EdtDiasEstoqueIni->setText(v.section(u':', 0, 0));
+                controles(w).EdtDiasEstoqueFim->setText(v.section(u':', 1));
             } else if (k == u"bloq")
-                w->grpbxProducaoBloqueada->setItemIndex(v.toInt());
+                controles(w).grpbxProducaoBloqueada->setItemIndex(v.toInt());
             else if (k == u"sif")
-                w->MemoSIF->setPlainText(v.split(u',').join(u'\n'));
+                controles(w).MemoSIF->setPlainText(v.split(u',').join(u'\n'));
             else if (k == u"especie")
-                w->edtEspecieMovimento->setPlainText(v.split(u',').join(u'\n'));
+                controles(w).edtEspecieMovimento->setPlainText(v.split(u',').join(u'\n'));
             else if (k == u"lotes")
-                w->memoLoteAbate->setPlainText(lotes.split(u',').join(u'\n'));
+                controles(w).memoLoteAbate->setPlainText(lotes.split(u',').join(u'\n'));
             else if (k == u"mix") {
-                w->ckbMixProduto->setChecked(true);
-                digita(w->edtMixProduto, v, &TF_REstoqueGeral::edtMixProdutoExit);
+                controles(w).ckbMixProduto->setChecked(true);
+                digita(controles(w).edtMixProduto, v, &TF_REstoqueGeral::edtMixProdutoExit);
             } else if (k == u"disponivel")
-                w->chkListarSomenteCaixasDisponivel->setChecked(true);
+                controles(w).chkListarSomenteCaixasDisponivel->setChecked(true);
             else if (k == u"periodo") {
-                w->Chk_Periodo->setChecked(true);
-                w->DT_Inicial->setDate(ini);
-                w->DT_Final->setDate(fim);
+                controles(w).Chk_Periodo->setChecked(true);
+                controles(w).DT_Inicial->setDate(ini);
+                controles(w).DT_Final->setDate(fim);
             } else if (k == u"embalagem") {
-                w->chk_dataEmbalagem->setChecked(true);
-                w->DT_EmbalagemInicio->setDate(ini);
-                w->DT_EmbalagemFim->setDate(fim);
+                controles(w).chk_dataEmbalagem->setChecked(true);
+                controles(w).DT_EmbalagemInicio->setDate(ini);
+                controles(w).DT_EmbalagemFim->setDate(fim);
             } else if (k == u"database") {
                 dataBase = QDate(2024, 6, 1);
-                w->ckbDataBase->setChecked(true);
-                w->edtDataBase->setDate(dataBase);
+                controles(w).ckbDataBase->setChecked(true);
+                controles(w).edtDataBase->setDate(dataBase);
             }
         }
         executa();
         // The production period rewrites the final days from the server's date.
         if (estado.contains(u"periodo"))
-            QCOMPARE(w->EdtDiasEstoqueFim->text(), QString::number(ini.daysTo(QDate::currentDate())));
+            QCOMPARE(controles(w).EdtDiasEstoqueFim->text(), QString::number(ini.daysTo(QDate::currentDate())));
         const auto esperadas = esperado(condicao, dataBase);
         QVERIFY(!esperadas.empty());
         comparaLinhas(esperadas);
@@ -344,10 +345,10 @@ private slots:
     {
         QFETCH(bool, agrupadas);
         QFETCH(QString, camara);
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
-        digita(w->edCamara, camara, &TF_REstoqueGeral::edCamaraExit);
-        w->rgTipoRelatorio->setItemIndex(0);
-        w->chkAgruparEnderecadas->setChecked(agrupadas);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        digita(controles(w).edCamara, camara, &TF_REstoqueGeral::edCamaraExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(agrupadas);
         const QString pdf = executa(u"analitico"_s);
         QVERIFY(QFile::exists(pdf));
         comparaEtiquetas(esperado(camara == u"-1" ? u"L.ID_CAMARA IS NULL"_s : QString()), agrupadas);
@@ -357,8 +358,8 @@ private slots:
     // afterwards still show the stock the report started from.
     void umSoEstadoDaPlanta()
     {
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
-        w->rgTipoRelatorio->setItemIndex(0);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         const auto esperadas = esperado(QString());
         sqlite3 *outro = nullptr;
         QCOMPARE(sqlite3_open_v2(sqlite3_db_filename(fx->handle(), "main"), &outro, SQLITE_OPEN_READWRITE, nullptr),
@@ -406,9 +407,9 @@ private slots:
     // contract, the grand total, folding levels, and every tag on the second sheet.
     void planilha()
     {
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
-        w->rgTipoRelatorio->setItemIndex(0);
-        w->chkAgruparEnderecadas->setChecked(true);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(true);
         executa(u"planilha"_s);
         const QString xlsx = fx->dir() + u"/estoque.xlsx"_s;
         w->gravaPlanilha(xlsx);
@@ -469,8 +470,8 @@ private slots:
         QCOMPARE(sqlite3_exec(outro, "BEGIN IMMEDIATE; UPDATE KELDA_PCP__LOTE_ENTRADA SET EXPEDIDO = 1", nullptr,
                               nullptr, nullptr),
                  SQLITE_OK);
-        w->ckbDataBase->setChecked(true);
-        w->edtDataBase->setDate(QDate(2024, 6, 1));
+        controles(w).ckbDataBase->setChecked(true);
+        controles(w).edtDataBase->setDate(QDate(2024, 6, 1));
         executa(u"ocupado"_s);
         QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messageTexts().join(u'\n')));
         comparaLinhas(esperado(u"L.CODIGO_ALMOXARIFADO = 1"_s, QDate(2024, 6, 1)));
@@ -481,7 +482,7 @@ private slots:
     // What the pages show: the filter block, the blocks, the footers and the summary.
     void paginasSinteticas()
     {
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
         const QString texto = textoPdf(executa(u"sintetico"_s));
         for (const QString &t : {u"Estoque Físico por Contrato (Sintético)"_s, u"Linha: 0 - <Todas>"_s,
                                  u"Câmara: 0 - <Todas>"_s, u"SIF: <Todos>"_s, u"Dias Estoque: 0 à 9999"_s,
@@ -535,8 +536,8 @@ private slots:
     // every page; the tag lists' four columns at their places.
     void cabecalhoEColunas()
     {
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
-        w->rgTipoRelatorio->setItemIndex(0);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         executa(u"curto"_s);
         auto topoLegendas = [](const est03::report::Page &p) {
             for (const auto &item : p.items)
@@ -561,14 +562,14 @@ private slots:
         for (int i = 0; i < 60; ++i)
             sif << QString::number(1000 + i);
         sif << u"1234"_s;
-        w->MemoSIF->setPlainText(sif.join(u'\n'));
-        digita(w->edCamara, u"2"_s, &TF_REstoqueGeral::edCamaraExit);
-        w->Chk_Periodo->setChecked(true);
-        w->DT_Inicial->setDate(QDate(2024, 1, 1));
-        w->DT_Final->setDate(QDate(2024, 12, 31));
-        w->ckbDataBase->setChecked(true);
-        w->edtDataBase->setDate(QDate(2024, 6, 1));
-        w->grpbxProducaoBloqueada->setItemIndex(1);
+        controles(w).MemoSIF->setPlainText(sif.join(u'\n'));
+        digita(controles(w).edCamara, u"2"_s, &TF_REstoqueGeral::edCamaraExit);
+        controles(w).Chk_Periodo->setChecked(true);
+        controles(w).DT_Inicial->setDate(QDate(2024, 1, 1));
+        controles(w).DT_Final->setDate(QDate(2024, 12, 31));
+        controles(w).ckbDataBase->setChecked(true);
+        controles(w).edtDataBase->setDate(QDate(2024, 6, 1));
+        controles(w).grpbxProducaoBloqueada->setItemIndex(1);
         const QString texto = textoPdf(executa(u"longo"_s));
         for (const QString &t : {u"Câmara: 2 - "_s, u"Produção: 01/01/2024 a 31/12/2024"_s, u"Data Base: 01/06/2024"_s,
                                  u"1000, 1001, 1002"_s, u"(Analítico)"_s})
@@ -609,17 +610,17 @@ private slots:
         fx->exec(u"INSERT INTO KELDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 999)"_s);
         qint64 etiqueta = 0;
         if (estado == u"mix") {
-            w->ckbMixProduto->setChecked(true);
+            controles(w).ckbMixProduto->setChecked(true);
         } else if (estado == u"abate") {
-            w->cmbQuebra->setCurrentIndex(11);
-            w->chkDesossa->setChecked(true);
+            controles(w).cmbQuebra->setCurrentIndex(11);
+            controles(w).chkDesossa->setChecked(true);
         } else if (estado == u"periodo") {
-            w->Chk_Periodo->setChecked(true);
-            w->DT_Inicial->setDate(QDate(2024, 6, 10));
-            w->DT_Final->setDate(QDate(2024, 6, 1));
+            controles(w).Chk_Periodo->setChecked(true);
+            controles(w).DT_Inicial->setDate(QDate(2024, 6, 10));
+            controles(w).DT_Final->setDate(QDate(2024, 6, 1));
         } else {
-            w->ckbDataBase->setChecked(true);
-            w->edtDataBase->setDate(QDate(2024, 6, 1));
+            controles(w).ckbDataBase->setChecked(true);
+            controles(w).edtDataBase->setDate(QDate(2024, 6, 1));
             etiqueta = 1;
             fx->exec(u"UPDATE KELDA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1, DATA_MOVIMENTACAO_SAIDA = NULL, "
                      "DATA_PRODUCAO = SYSDATE - 2 WHERE ID = (SELECT MIN(ID) FROM KELDA_PCP.LOTE_ENTRADA "
@@ -643,8 +644,8 @@ private slots:
     // The list memos: blank lines skipped, bad lines reported and left out.
     void listasDaJanela()
     {
-        w->MemoSIF->setPlainText(u"12\n\nabc\n 34"_s);
-        w->memoLoteAbate->setPlainText(u"x"_s);
+        controles(w).MemoSIF->setPlainText(u"12\n\nabc\n 34"_s);
+        controles(w).memoLoteAbate->setPlainText(u"x"_s);
         executa();
         QCOMPARE(fx->messageTexts(), (QStringList{u"Campo Inválido: x"_s, u"Campo Inválido: abc"_s}));
         const est03::estoque::FiltroEstoque &f = w->relatorio().filtro();
@@ -663,12 +664,12 @@ private slots:
     // A line code that matches no line ends the run with an error.
     void linhaInexistenteEQuebraPorFazer()
     {
-        w->edLinha->setText(u"987654"_s);
+        controles(w).edLinha->setText(u"987654"_s);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->Imprime_Visualiza(nullptr));
-        w->edLinha->setText(u"0"_s);
+        controles(w).edLinha->setText(u"0"_s);
         // A break outside the list makes nothing, and says nothing.
         fx->clearLog();
-        w->cmbQuebra->setCurrentIndex(-1);
+        controles(w).cmbQuebra->setCurrentIndex(-1);
         const QString pdf = fx->dir() + u"/nenhuma.pdf"_s;
         w->setArquivoPdf(pdf);
         w->Imprime_Visualiza(nullptr);
@@ -701,8 +702,8 @@ private slots:
     // queries close. Left open, it ends with the pages that printing makes.
     void previaMostraAPrimeiraPaginaJa()
     {
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
-        w->rgTipoRelatorio->setItemIndex(0);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         est03::report::Report &layout = w->relatorio().layout(est03::estoque::quebra(kQuebraContrato), true);
         layout.clock = [] { return QDateTime(QDate(2026, 11, 30), QTime(8, 0)); };
         bool primeiraAntes = false;
@@ -748,8 +749,8 @@ private slots:
     // queries closed, and the window runs again.
     void cancelaNaJanela()
     {
-        digita(w->Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
-        w->rgTipoRelatorio->setItemIndex(0);
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         w->setAtrasoProgresso(0);
         const QString pdf = fx->dir() + u"/cancelado.pdf"_s;
         QFile::remove(pdf);

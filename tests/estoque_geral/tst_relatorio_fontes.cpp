@@ -4,6 +4,7 @@
 // plain SQL over the plant tables, every analytic tag list against the row's labels, and
 // what their pages show.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "EstoqueFixture.h"
 
 #include "reports/estoque_geral/LayoutEstoque.h"
@@ -78,28 +79,28 @@ class tst_RelatorioFontes : public QObject
         return pdf;
     }
 
-    const est03::estoque::Quebra &quebra() { return est03::estoque::quebra(w->cmbQuebra->currentIndex()); }
+    const est03::estoque::Quebra &quebra() { return est03::estoque::quebra(controles(w).cmbQuebra->currentIndex()); }
     est03::db::Query &principal() { return w->relatorio().consultaPrincipal(quebra()); }
 
     // In-stock labels by the family's rules for the window's class boxes and days, as L.
     QString etiquetas(bool liberacaoCaixas = false) const
     {
         QStringList tipos;
-        if (w->chkTendal->isChecked())
+        if (controles(w).chkTendal->isChecked())
             tipos << u"'CCO'"_s;
-        if (w->chkDesossa->isChecked())
+        if (controles(w).chkDesossa->isChecked())
             tipos << u"'CSO'"_s;
-        if (w->chkMiudos->isChecked())
+        if (controles(w).chkMiudos->isChecked())
             tipos << u"'MIU'"_s;
-        if (w->chkSubProduto->isChecked())
+        if (controles(w).chkSubProduto->isChecked())
             tipos << u"'SUB'"_s;
         return u"SELECT * FROM KELDA_PCP__LOTE_ENTRADA WHERE EXPEDIDO = 0 AND CANCELADO = 0 "
                "AND ((TIPO = 'E' AND TIPO_CLASSIFICACAO IN (%1) %6) "
                "OR (TIPO = 'G' AND %2 AND LIBERADO_ENTRADA = 1 AND LIBERADO_SAIDA = 0)) "
                "AND %3 - CAST(DATA_PRODUCAO AS INTEGER) BETWEEN %4 AND %5"_s.arg(
-                   tipos.isEmpty() ? u"''"_s : tipos.join(u','), w->chkTendal->isChecked() ? u"1"_s : u"0"_s)
+                   tipos.isEmpty() ? u"''"_s : tipos.join(u','), controles(w).chkTendal->isChecked() ? u"1"_s : u"0"_s)
             .arg(m_hoje)
-            .arg(w->EdtDiasEstoqueIni->text(), w->EdtDiasEstoqueFim->text(),
+            .arg(controles(w).EdtDiasEstoqueIni->text(), controles(w).EdtDiasEstoqueFim->text(),
                  liberacaoCaixas ? u"AND LIBERADO_ENTRADA = 1 AND LIBERADO_SAIDA = 0"_s : QString());
     }
 
@@ -160,12 +161,12 @@ class tst_RelatorioFontes : public QObject
 
     void quebraEm(int indice)
     {
-        w->cmbQuebra->setCurrentIndex(indice);
+        controles(w).cmbQuebra->setCurrentIndex(indice);
         if (!est03::estoque::quebra(indice).somenteTendal.isEmpty()) {
-            w->chkTendal->setChecked(true);
-            w->chkDesossa->setChecked(false);
-            w->chkMiudos->setChecked(false);
-            w->chkSubProduto->setChecked(false);
+            controles(w).chkTendal->setChecked(true);
+            controles(w).chkDesossa->setChecked(false);
+            controles(w).chkMiudos->setChecked(false);
+            controles(w).chkSubProduto->setChecked(false);
         }
     }
 
@@ -280,9 +281,9 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QApplication::setActiveWindow(w);
-        w->cmbQuebra->setFocus(Qt::TabFocusReason);
+        controles(w).cmbQuebra->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
-        w->Edt_Almoxarifado->setText(u"0"_s);
+        controles(w).Edt_Almoxarifado->setText(u"0"_s);
         w->Edt_AlmoxarifadoExit();
         fx->clearLog();
     }
@@ -316,9 +317,9 @@ private slots:
         QFETCH(int, forma);
         QFETCH(bool, alfabetica);
         quebraEm(indice);
-        w->rgTipoRelatorio->setItemIndex(forma == 0 ? 1 : 0);
-        w->chkAgruparEnderecadas->setChecked(forma == 2);
-        w->rgOrdenacao->setItemIndex(alfabetica ? 1 : 0);
+        controles(w).rgTipoRelatorio->setItemIndex(forma == 0 ? 1 : 0);
+        controles(w).chkAgruparEnderecadas->setChecked(forma == 2);
+        controles(w).rgOrdenacao->setItemIndex(alfabetica ? 1 : 0);
         const QString pdf = executa();
         QVERIFY(QFile::exists(pdf));
         QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messageTexts().join(u'\n')));
@@ -332,7 +333,7 @@ private slots:
     void camaraEnderecoAnalitico()
     {
         quebraEm(14);
-        w->rgTipoRelatorio->setItemIndex(0);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         executa();
         const Grupos esperados = grupos(sqlDaQuebra(14), true);
         std::map<QString, qint64> porCamara;
@@ -367,7 +368,7 @@ private slots:
     void enderecoNoTopoDaPagina()
     {
         quebraEm(14);
-        w->rgTipoRelatorio->setItemIndex(0);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         executa();
         auto doc = w->ultimoLayout()->produce();
         QVERIFY(doc->pageCount() > 3);
@@ -437,12 +438,12 @@ private slots:
                  "GROUP BY L.ID_ENDERECO_ALMOXARIFADO ORDER BY COUNT(*) DESC, 1 LIMIT 1) "
                  "AND SUBSTR(DESCRICAO, 8, 2) <> 'ab'"_s);
         quebraEm(14);
-        w->edCamara->setText(u"1"_s);
+        controles(w).edCamara->setText(u"1"_s);
         w->edCamaraExit();
-        QVERIFY(w->Pnl_EstruturaEndereco->isVisibleTo(w));
-        w->Edt_CamaraRua->setText(rua);
-        w->Edt_CamaraNivel->setText(nivel);
-        w->rgTipoRelatorio->setItemIndex(1);
+        QVERIFY(controles(w).Pnl_EstruturaEndereco->isVisibleTo(w));
+        controles(w).Edt_CamaraRua->setText(rua);
+        controles(w).Edt_CamaraNivel->setText(nivel);
+        controles(w).rgTipoRelatorio->setItemIndex(1);
         fx->clearLog();
         const bool vazio = condicao == u"0";
         if (vazio) {
@@ -461,7 +462,7 @@ private slots:
         QVERIFY(doc->pageCount() > 0);
         QCOMPARE(w->ultimoLayout()->find<est03::report::Label>(u"vlEndereco"_s)->caption(), cabecalho);
         QCOMPARE(w->ultimoLayout()->find<est03::report::Label>(u"vlEmpresa"_s)->caption(),
-                 u"( "_s + w->edt_empresa->text() + u" ) - "_s + w->Label4->text());
+                 u"( "_s + controles(w).edt_empresa->text() + u" ) - "_s + controles(w).Label4->text());
     }
 
     // Rows of the edge cases: "-" for a missing code, "Não Identificada" for a missing
@@ -486,7 +487,7 @@ private slots:
         QFETCH(QString, chave);
         QFETCH(QString, falta);
         quebraEm(indice);
-        w->rgTipoRelatorio->setItemIndex(1);
+        controles(w).rgTipoRelatorio->setItemIndex(1);
         executa();
         int achadas = 0, linhas = 0;
         est03::db::Query &q = principal();
@@ -504,10 +505,10 @@ private slots:
     void abateComDataBase()
     {
         // The as-of date unchecks "Tendal": the break and its kinds are set after it.
-        w->ckbDataBase->setChecked(true);
-        w->edtDataBase->setDate(QDate(2024, 6, 1));
+        controles(w).ckbDataBase->setChecked(true);
+        controles(w).edtDataBase->setDate(QDate(2024, 6, 1));
         quebraEm(11);
-        w->rgTipoRelatorio->setItemIndex(0);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         executa();
         std::set<qint64> listadas;
         est03::db::Query &q = principal();
@@ -564,11 +565,11 @@ private slots:
             }
             return n;
         };
-        w->rgTipoRelatorio->setItemIndex(1);
+        controles(w).rgTipoRelatorio->setItemIndex(1);
         const QString sintetico = textoPdf(executa(u"sintetico"_s));
         QVERIFY(sintetico.contains(u"Estoque Físico por Data de Produção e Fornecedor (Sintético)"_s));
         QCOMPARE(temSomas(sintetico), int(porLinha.size()));
-        w->rgTipoRelatorio->setItemIndex(0);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
         const QString analitico = textoPdf(executa(u"analitico"_s));
         QVERIFY(analitico.contains(u"(Analítico)"_s));
         QCOMPARE(temSomas(analitico), 0);
@@ -608,7 +609,7 @@ private slots:
         QFETCH(int, forma);
         QFETCH(QStringList, textos);
         quebraEm(indice);
-        w->rgTipoRelatorio->setItemIndex(forma);
+        controles(w).rgTipoRelatorio->setItemIndex(forma);
         const QString texto = textoPdf(executa());
         for (const QString &t : textos)
             QVERIFY2(texto.contains(t), qPrintable(t));
@@ -638,8 +639,8 @@ private slots:
         QFETCH(int, indice);
         QFETCH(QString, mensagem);
         quebraEm(indice);
-        w->EdtDiasEstoqueIni->setText(u"9000"_s);
-        w->EdtDiasEstoqueFim->setText(u"9999"_s);
+        controles(w).EdtDiasEstoqueIni->setText(u"9000"_s);
+        controles(w).EdtDiasEstoqueFim->setText(u"9999"_s);
         const QString pdf = fx->dir() + u"/vazio.pdf"_s;
         QFile::remove(pdf);
         w->setArquivoPdf(pdf);

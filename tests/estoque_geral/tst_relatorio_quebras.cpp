@@ -3,6 +3,7 @@
 // checked against the labels that plain SQL over the label table selects, and in the
 // analytic form every row's tag lists against that row's labels.
 
+#include "tests/estoque_geral/ControlesJanela.h"
 #include "EstoqueFixture.h"
 
 #include "platform/datetime/Clock.h"
@@ -342,29 +343,29 @@ private:
     // Sets the window as the named filter state says; the rest stays as the window opens.
     void aplicaEstado(TF_REstoqueGeral &w, const QString &estado)
     {
-        digita(w, w.Edt_Almoxarifado, estado == u"almoxarifado" ? u"1"_s : u"0"_s,
+        digita(w, controles(w).Edt_Almoxarifado, estado == u"almoxarifado" ? u"1"_s : u"0"_s,
                &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
         if (estado == u"todas as empresas") {
-            digita(w, w.edt_empresa, u"0"_s, &TF_REstoqueGeral::edt_empresaExit);
-            digita(w, w.Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+            digita(w, controles(w).edt_empresa, u"0"_s, &TF_REstoqueGeral::edt_empresaExit);
+            digita(w, controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
         } else if (estado == u"sem câmara") {
-            digita(w, w.edCamara, u"-1"_s, &TF_REstoqueGeral::edCamaraExit);
+            digita(w, controles(w).edCamara, u"-1"_s, &TF_REstoqueGeral::edCamaraExit);
         } else if (estado == u"contrato") {
-            digita(w, w.edContrato, u"1"_s, &TF_REstoqueGeral::edContratoExit);
+            digita(w, controles(w).edContrato, u"1"_s, &TF_REstoqueGeral::edContratoExit);
         } else if (estado == u"sem tendal") {
-            w.chkDesossa->setChecked(true);
-            w.chkMiudos->setChecked(true);
-            w.chkSubProduto->setChecked(true);
-            w.chkTendal->setChecked(false);
+            controles(w).chkDesossa->setChecked(true);
+            controles(w).chkMiudos->setChecked(true);
+            controles(w).chkSubProduto->setChecked(true);
+            controles(w).chkTendal->setChecked(false);
         } else if (estado == u"período") {
-            w.Chk_Periodo->setChecked(true);
-            w.DT_Inicial->setDate(kHoje.addDays(-12));
-            w.DT_Final->setDate(kHoje.addDays(-3));
+            controles(w).Chk_Periodo->setChecked(true);
+            controles(w).DT_Inicial->setDate(kHoje.addDays(-12));
+            controles(w).DT_Final->setDate(kHoje.addDays(-3));
         } else if (estado == u"data base") {
-            w.ckbDataBase->setChecked(true);
-            w.edtDataBase->setDate(kHoje.addDays(-6));
+            controles(w).ckbDataBase->setChecked(true);
+            controles(w).edtDataBase->setDate(kHoje.addDays(-6));
         } else if (estado == u"bloqueadas") {
-            w.grpbxProducaoBloqueada->setItemIndex(2);
+            controles(w).grpbxProducaoBloqueada->setItemIndex(2);
         } else {
             QVERIFY(estado == u"sem filtro" || estado == u"almoxarifado" || estado == u"validade com hora");
         }
@@ -448,9 +449,9 @@ private slots:
         auto w = std::make_unique<TF_REstoqueGeral>();
         w->setAttribute(Qt::WA_DontShowOnScreen, true);
         w->show();
-        w->cmbQuebra->setCurrentIndex(quebra);
-        w->rgTipoRelatorio->setItemIndex(0);
-        w->chkAgruparEnderecadas->setChecked(agrupa);
+        controles(w).cmbQuebra->setCurrentIndex(quebra);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(agrupa);
         aplicaEstado(*w, estado);
         const QString pdf = saida.filePath(QStringLiteral("quebra%1.pdf").arg(quebra));
         w->setArquivoPdf(pdf);
@@ -534,10 +535,10 @@ private slots:
         auto w = std::make_unique<TF_REstoqueGeral>();
         w->setAttribute(Qt::WA_DontShowOnScreen, true);
         w->show();
-        w->cmbQuebra->setCurrentIndex(15);
-        w->rgTipoRelatorio->setItemIndex(1);
+        controles(w).cmbQuebra->setCurrentIndex(15);
+        controles(w).rgTipoRelatorio->setItemIndex(1);
         aplicaEstado(*w, u"todas as empresas"_s);
-        digita(*w, w->EdtProduto, u"1001"_s, &TF_REstoqueGeral::EdtProdutoExit);
+        digita(*w, controles(w).EdtProduto, u"1001"_s, &TF_REstoqueGeral::EdtProdutoExit);
         w->setArquivoPdf(saida.filePath(u"almoxarifado.pdf"_s));
         int linhas = 0;
         w->aoAbrirConsultaPrincipal = [&linhas](est03::db::Query &c) {
@@ -595,11 +596,11 @@ private slots:
         auto w = std::make_unique<TF_REstoqueGeral>();
         w->setAttribute(Qt::WA_DontShowOnScreen, true);
         w->show();
-        w->rgTipoRelatorio->setItemIndex(1);
+        controles(w).rgTipoRelatorio->setItemIndex(1);
         w->setArquivoPdf(saida.filePath(u"produto.pdf"_s));
         int ultima = 0;
         for (int quebra : sequencia) {
-            w->cmbQuebra->setCurrentIndex(quebra);
+            controles(w).cmbQuebra->setCurrentIndex(quebra);
             w->Imprime_Visualiza(nullptr);
             ultima = quebra;
         }
