@@ -129,6 +129,7 @@ struct CampoBloco
     double deslocamento;
     double largura;
     const QString *formato;
+    QString legenda;   // "Cx", the layout's pieces caption or "Kg", as printed and exported
 };
 
 // The nine columns of the three blocks, left to right.
@@ -138,15 +139,16 @@ std::vector<CampoBloco> camposBlocos(const LayoutBloco &d)
                          cxEnd = QStringLiteral("CAIXAS_END"), kgEnd = QStringLiteral("PESO_END"),
                          cx = QStringLiteral("CAIXAS"), kg = QStringLiteral("PESO");
     const double pc = kLarguraCx, peso = kLarguraCx + kLarguraPc;
-    return {{&cxNaoEnd, 0, kLarguraCx, &kFormatoContagem},
-            {&d.campoPecasNaoEnd, pc, kLarguraPc, &kFormatoContagem},
-            {&kgNaoEnd, peso, kLarguraKg, &kFormatoPeso},
-            {&cxEnd, kLarguraBloco, kLarguraCx, &kFormatoContagem},
-            {&d.campoPecasEnd, kLarguraBloco + pc, kLarguraPc, &kFormatoContagem},
-            {&kgEnd, kLarguraBloco + peso, kLarguraKg, &kFormatoPeso},
-            {&cx, 2 * kLarguraBloco, kLarguraCx, &kFormatoContagem},
-            {&d.campoPecas, 2 * kLarguraBloco + pc, kLarguraPc, &kFormatoContagem},
-            {&kg, 2 * kLarguraBloco + peso, kLarguraKg, &kFormatoPeso}};
+    const QString c = QStringLiteral("Cx"), p = d.legendaPecas, k = QStringLiteral("Kg");
+    return {{&cxNaoEnd, 0, kLarguraCx, &kFormatoContagem, c},
+            {&d.campoPecasNaoEnd, pc, kLarguraPc, &kFormatoContagem, p},
+            {&kgNaoEnd, peso, kLarguraKg, &kFormatoPeso, k},
+            {&cxEnd, kLarguraBloco, kLarguraCx, &kFormatoContagem, c},
+            {&d.campoPecasEnd, kLarguraBloco + pc, kLarguraPc, &kFormatoContagem, p},
+            {&kgEnd, kLarguraBloco + peso, kLarguraKg, &kFormatoPeso, k},
+            {&cx, 2 * kLarguraBloco, kLarguraCx, &kFormatoContagem, c},
+            {&d.campoPecas, 2 * kLarguraBloco + pc, kLarguraPc, &kFormatoContagem, p},
+            {&kg, 2 * kLarguraBloco + peso, kLarguraKg, &kFormatoPeso, k}};
 }
 
 // Light yellow behind the "Não Endereçadas" and "TOTAL" blocks.
@@ -294,9 +296,7 @@ void montaCabecalho(Report &r, const LayoutBloco &d, const Colunas &c)
                       c.larguraExtras[i], 3.6, legFont, d.extras[i].centralizada ? Qt::AlignHCenter : Qt::AlignLeft));
     int n = 0;
     for (const CampoBloco &cb : camposBlocos(d)) {
-        const int k = n % 3;
-        const QString legenda = k == 0 ? QStringLiteral("Cx") : k == 1 ? d.legendaPecas : QStringLiteral("Kg");
-        abaixo(rotulo(h, u"lblColuna"_s + QString::number(n++), legenda, c.blocos + cb.deslocamento, yLegendas,
+        abaixo(rotulo(h, u"lblColuna"_s + QString::number(n++), cb.legenda, c.blocos + cb.deslocamento, yLegendas,
                       cb.largura, 3.6, legFont, Qt::AlignRight));
     }
     abaixo(rotulo(h, QStringLiteral("lblMedia"), QStringLiteral("Média"), c.media(), yLegendas, kLarguraMedia, 3.6,
@@ -611,9 +611,7 @@ std::vector<ColunaImpressa> colunasImpressas(const LayoutBloco &d)
     const QStringList blocos = {QStringLiteral("Não Endereçadas"), QStringLiteral("Endereçadas"), QStringLiteral("TOTAL")};
     int n = 0;
     for (const CampoBloco &cb : camposBlocos(d)) {
-        const int k = n % 3;
-        const QString legenda = k == 0 ? QStringLiteral("Cx") : k == 1 ? d.legendaPecas : QStringLiteral("Kg");
-        c.push_back({blocos[n / 3], legenda, *cb.campo, *cb.formato, true});
+        c.push_back({blocos[n / 3], cb.legenda, *cb.campo, *cb.formato, true});
         ++n;
     }
     c.push_back({QString(), QStringLiteral("Média"), QStringLiteral("MEDIA"), d.formatoMedia, false});
@@ -628,28 +626,49 @@ QString tituloDoRelatorio(const FiltroEstoque &f, const VarianteCabecalho &v)
     return titulo;
 }
 
+TextosFiltro textosFiltro(const FiltroEstoque &f)
+{
+    TextosFiltro t;
+    t.empresa = f.textoEmpresa.texto();
+    t.linha = f.textoLinha.texto();
+    t.camara = f.textoCamara.texto();
+    t.contrato = f.textoContrato.texto();
+    t.conservacao = f.textoConservacao.texto();
+    t.produto = f.textoProduto.texto();
+    t.almoxarifado = f.textoAlmoxarifado.texto();
+    t.sif = f.cabecalhoSIF;
+    t.especie = f.cabecalhoEspecieMovimento;
+    t.mix = f.cabecalhoMixProduto;
+    t.dataBase = f.textoDataBase;
+    t.producao = f.textoDataInicial + QStringLiteral(" a ") + f.textoDataFinal;
+    t.embalagem = f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim;
+    t.dias = f.textoDiasIni + QStringLiteral(" à ") + f.textoDiasFim;
+    return t;
+}
+
 std::vector<std::pair<QString, QString>> blocoDeFiltros(const FiltroEstoque &f, const VarianteCabecalho &)
 {
+    const TextosFiltro t = textosFiltro(f);
     std::vector<std::pair<QString, QString>> b = {
-        {QStringLiteral("Empresa:"), f.textoEmpresa.texto()},
-        {QStringLiteral("Linha:"), f.textoLinha.texto()},
-        {QStringLiteral("Câmara:"), f.textoCamara.texto()},
-        {QStringLiteral("Contrato:"), f.textoContrato.texto()},
-        {QStringLiteral("Tipo Conservação:"), f.textoConservacao.texto()},
-        {QStringLiteral("Produto:"), f.textoProduto.texto()},
-        {QStringLiteral("Almoxarifado:"), f.textoAlmoxarifado.texto()},
-        {QStringLiteral("SIF:"), f.cabecalhoSIF},
-        {QStringLiteral("Espécie Movimento:"), f.cabecalhoEspecieMovimento},
+        {QStringLiteral("Empresa:"), t.empresa},
+        {QStringLiteral("Linha:"), t.linha},
+        {QStringLiteral("Câmara:"), t.camara},
+        {QStringLiteral("Contrato:"), t.contrato},
+        {QStringLiteral("Tipo Conservação:"), t.conservacao},
+        {QStringLiteral("Produto:"), t.produto},
+        {QStringLiteral("Almoxarifado:"), t.almoxarifado},
+        {QStringLiteral("SIF:"), t.sif},
+        {QStringLiteral("Espécie Movimento:"), t.especie},
     };
     if (f.mix)
-        b.push_back({QStringLiteral("Mix de Produto:"), f.cabecalhoMixProduto});
+        b.push_back({QStringLiteral("Mix de Produto:"), t.mix});
     if (f.dataBase)
-        b.push_back({QStringLiteral("Data Base:"), f.textoDataBase});
+        b.push_back({QStringLiteral("Data Base:"), t.dataBase});
     if (f.periodo)
-        b.push_back({QStringLiteral("Produção:"), f.textoDataInicial + QStringLiteral(" a ") + f.textoDataFinal});
+        b.push_back({QStringLiteral("Produção:"), t.producao});
     if (f.embalagem)
-        b.push_back({QStringLiteral("Embalagem:"), f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim});
-    b.push_back({QStringLiteral("Dias Estoque:"), f.textoDiasIni + QStringLiteral(" à ") + f.textoDiasFim});
+        b.push_back({QStringLiteral("Embalagem:"), t.embalagem});
+    b.push_back({QStringLiteral("Dias Estoque:"), t.dias});
     if (f.somenteDisponivel)
         b.push_back({QString(), QStringLiteral("Listar Somente Caixas em Câmaras Disponíveis para Venda")});
     if (f.producaoBloqueada == 0)
@@ -813,20 +832,21 @@ void mostra(Report &r, std::initializer_list<const char16_t *> nomes, bool visiv
 
 void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalho &v, const QImage &logo)
 {
+    const TextosFiltro t = textosFiltro(f);
     elemento<Image>(r, QStringLiteral("imgLogo")).setPicture(logo);
-    elemento<Label>(r, QStringLiteral("vlCamara")).setCaption(f.textoCamara.texto());
-    elemento<Label>(r, QStringLiteral("vlContrato")).setCaption(f.textoContrato.texto());
-    elemento<Label>(r, QStringLiteral("vlConservacao")).setCaption(f.textoConservacao.texto());
-    elemento<Label>(r, QStringLiteral("vlProduto")).setCaption(f.textoProduto.texto());
-    elemento<Label>(r, QStringLiteral("vlLinha")).setCaption(f.textoLinha.texto());
-    elemento<Label>(r, QStringLiteral("vlAlmoxarifado")).setCaption(f.textoAlmoxarifado.texto());
-    elemento<Label>(r, QStringLiteral("vlDias")).setCaption(f.textoDiasIni + QStringLiteral(" à ") + f.textoDiasFim);
-    elemento<Memo>(r, QStringLiteral("mmSIF")).setText(f.cabecalhoSIF);
-    elemento<Memo>(r, QStringLiteral("mmEspecie")).setText(f.cabecalhoEspecieMovimento);
+    elemento<Label>(r, QStringLiteral("vlCamara")).setCaption(t.camara);
+    elemento<Label>(r, QStringLiteral("vlContrato")).setCaption(t.contrato);
+    elemento<Label>(r, QStringLiteral("vlConservacao")).setCaption(t.conservacao);
+    elemento<Label>(r, QStringLiteral("vlProduto")).setCaption(t.produto);
+    elemento<Label>(r, QStringLiteral("vlLinha")).setCaption(t.linha);
+    elemento<Label>(r, QStringLiteral("vlAlmoxarifado")).setCaption(t.almoxarifado);
+    elemento<Label>(r, QStringLiteral("vlDias")).setCaption(t.dias);
+    elemento<Memo>(r, QStringLiteral("mmSIF")).setText(t.sif);
+    elemento<Memo>(r, QStringLiteral("mmEspecie")).setText(t.especie);
     mostra(r, {u"capMix", u"vlMix"}, f.mix);
-    elemento<Label>(r, QStringLiteral("vlMix")).setCaption(f.cabecalhoMixProduto);
+    elemento<Label>(r, QStringLiteral("vlMix")).setCaption(t.mix);
     mostra(r, {u"capDataBase", u"vlDataBase"}, f.dataBase);
-    elemento<Label>(r, QStringLiteral("vlDataBase")).setCaption(f.textoDataBase);
+    elemento<Label>(r, QStringLiteral("vlDataBase")).setCaption(t.dataBase);
     auto &disponivel = elemento<CheckBox>(r, QStringLiteral("chkDisponivel"));
     disponivel.setChecked(f.somenteDisponivel);
     disponivel.setVisible(true);
@@ -834,8 +854,7 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
                             elemento<Label>(r, QStringLiteral("lblBloqueada")));
     mostra(r, {u"capProducao", u"vlProducao"}, f.periodo);
     if (f.periodo)
-        elemento<Label>(r, QStringLiteral("vlProducao"))
-            .setCaption(f.textoDataInicial + QStringLiteral(" a ") + f.textoDataFinal);
+        elemento<Label>(r, QStringLiteral("vlProducao")).setCaption(t.producao);
     mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, !f.periodo || v.estoqueEmComPeriodo);
     if (v.passo10 && f.dataBase)
         mostra(r, {u"capEstoqueEm", u"sysEstoqueEm"}, false);
@@ -848,8 +867,7 @@ void preencheCabecalho(Report &r, const FiltroEstoque &f, const VarianteCabecalh
     }
     mostra(r, {u"capEmbalagem", u"vlEmbalagem"}, f.embalagem);
     if (f.embalagem)
-        elemento<Label>(r, QStringLiteral("vlEmbalagem"))
-            .setCaption(f.textoEmbalagemInicio + QStringLiteral(" a ") + f.textoEmbalagemFim);
+        elemento<Label>(r, QStringLiteral("vlEmbalagem")).setCaption(t.embalagem);
     if (v.repetidosSoNoSintetico)
         repetidosSoNoSintetico(r, !f.analitico);
     if (v.empresaEnderecoUsuario)

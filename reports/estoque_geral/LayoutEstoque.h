@@ -110,6 +110,15 @@ struct ColunaImpressa
 };
 std::vector<ColunaImpressa> colunasImpressas(const LayoutBloco &definicao);
 
+// The texts of the filter block, one per filter, as the page header prints them and the
+// workbook lists them.
+struct TextosFiltro
+{
+    QString empresa, linha, camara, contrato, conservacao, produto, almoxarifado, sif, especie, mix, dataBase,
+        producao, embalagem, dias;
+};
+TextosFiltro textosFiltro(const FiltroEstoque &filtro);
+
 // The filter block of the page header as caption and value pairs, as it prints.
 std::vector<std::pair<QString, QString>> blocoDeFiltros(const FiltroEstoque &filtro, const VarianteCabecalho &variante);
 QString tituloDoRelatorio(const FiltroEstoque &filtro, const VarianteCabecalho &variante);
