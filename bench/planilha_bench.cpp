@@ -62,14 +62,13 @@ int main(int argc, char **argv)
         controles(w).cmbQuebra->setCurrentIndex(1);
         controles(w).Edt_Almoxarifado->setText(u"0"_s);
         w.Edt_AlmoxarifadoExit();
-        // A synthetic run prepares the run (lists, header texts) as the window does before
-        // an export; the workbook is then the analytic one.
-        controles(w).rgTipoRelatorio->setItemIndex(1);
-        w.setArquivoPdf(tmp.filePath(u"s.pdf"_s));
+        // An analytic run prepares the run (lists, header texts) as the window does before
+        // an export; the workbook is of that run's state, so analytic too.
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        w.setArquivoPdf(tmp.filePath(u"a.pdf"_s));
         try {
             w.Imprime_Visualiza(nullptr);
             const long before = bench::peakRssKb();
-            controles(w).rgTipoRelatorio->setItemIndex(0);
             QElapsedTimer t;
             t.start();
             const double cpu = bench::cpuSeconds();
