@@ -10,6 +10,7 @@
 #include "platform/datetime/DayCount.h"
 
 #include "PgCluster.h"
+#include "QueryRows.h"
 #include "TestPlant.h"
 
 #include <QtTest>
@@ -84,14 +85,7 @@ QString rowsOn(const QString &database, const QString &sql, const Values &values
     Query q(database);
     q.setSqlText(sql);
     bindValues(q, values);
-    QStringList rows;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            cols << (q.field(i).isNull() ? u"-"_s : q.field(i).asString());
-        rows << cols.join(u'|');
-    }
-    return rows.join(u';');
+    return rowsOf(q);
 }
 
 void execOn(const QString &database, const QString &sql, const Values &values = {})

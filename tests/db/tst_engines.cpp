@@ -10,6 +10,7 @@
 #include "platform/datetime/DayCount.h"
 
 #include "PgCluster.h"
+#include "QueryRows.h"
 #include "TestPlant.h"
 
 #include <QtTest>
@@ -44,19 +45,6 @@ QString counting(int n)
 {
     return u"WITH RECURSIVE N (X) AS (SELECT 1 FROM DUAL UNION ALL SELECT X + 1 FROM N WHERE X < %1) "
            "SELECT X FROM N ORDER BY X"_s.arg(n);
-}
-
-QString rowsOf(Query &q)
-{
-    QStringList rows;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            cols << (q.field(i).isNull() ? u"-"_s : q.field(i).asString());
-        rows << cols.join(u'|');
-    }
-    q.close();
-    return rows.join(u';');
 }
 
 QString valueOf(const QString &sql)

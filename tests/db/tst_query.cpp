@@ -7,6 +7,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/DayCount.h"
 
+#include "QueryRows.h"
 #include "TestPlant.h"
 
 #include <QtTest>
@@ -15,20 +16,6 @@ using namespace est03::db;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Every row of a query, its columns joined by "|" and its rows by ";" (NULL as "-").
-QString rowsOf(Query &q)
-{
-    QStringList rows;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            cols << (q.field(i).isNull() ? u"-"_s : q.field(i).asString());
-        rows << cols.join(u'|');
-    }
-    q.close();
-    return rows.join(u';');
-}
 
 QString firstValue(const QString &sql)
 {
