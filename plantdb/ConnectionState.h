@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace plantdb::detail {
@@ -45,15 +46,13 @@ struct ConnectionState
     // Counts the statements started on the connection (nested ones too), so that a routine
     // can keep a lookup for the rest of the statement that called it.
     quint64 statementEpoch = 0;
-    // The traceability mask last read: valid while no other statement has started.
+    // The traceability masks read during the statement counted by epoch (0: none yet; every
+    // statement counts from 1), by company.
     struct
     {
         quint64 epoch = 0;
-        bool valid = false;
-        double company = 0;
-        QByteArray mask;   // UTF-8
-        bool maskAscii = true;
-    } traceMask;
+        std::vector<std::pair<double, QString>> byCompany;
+    } traceMasks;
     std::vector<PendingInconsistency> pending;
 
 private:

@@ -8,8 +8,7 @@
 #include "plantdb/SqliteUtil.h"
 #include "platform/datetime/DayCount.h"
 
-#include <QVarLengthArray>
-
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -217,80 +216,43 @@ void soNumero(sqlite3_context *ctx, sqlite3 *, ConnectionState &, sqlite3_value 
     resultText(ctx, digits);
 }
 
-bool isAscii(const char *p, qsizetype n)
-{
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 void reformataRastreabilidade(sqlite3_context *ctx, sqlite3 *db, ConnectionState &state, sqlite3_value **argv)
 {
     const auto company = numberArg(argv[0]);
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    // The company's mask places the code's characters on its '#' positions. A report calls
-    // this once per label: the mask is read once per calling statement and company.
-    auto &cached = state.traceMask;
-    if (!company) {
-        cached.valid = false;
-    } else if (!cached.valid || cached.epoch != state.statementEpoch || cached.company != *company) {
-        Stmt s = prepare(db, QStringLiteral("SELECT MASCARA_RASTREABILIDADE FROM KELDA_PCP__PARAMETROS "
-                                            "WHERE CODIGO_EMPRESA = ?1"));
-        sqlite3_bind_double(s.get(), 1, *company);
-        const QString mask = step(db, s.get()) ? columnText(s.get(), 0) : QString();
-        // Taken after the lookup's own statement has started and counted.
-        cached.epoch = state.statementEpoch;
-        cached.valid = true;
-        cached.company = *company;
-        cached.mask = mask.toUtf8();
-        cached.maskAscii = isAscii(cached.mask.constData(), cached.mask.size());
-    }
-    const QByteArray noMask;
-    const QByteArray &mask = company ? cached.mask : noMask;
-
-    // The usual case, ASCII code and mask, placed byte by byte.
-    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && (mask.isEmpty() || cached.maskAscii)) {
-        const auto *code = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-        const qsizetype n = sqlite3_value_bytes(argv[1]);
-        if (n == 0) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        if (mask.isEmpty()) {
-            sqlite3_result_value(ctx, argv[1]);
-            return;
-        }
-        if (isAscii(code, n)) {
-            QVarLengthArray<char, 64> out;
-            qsizetype i = 0;
-            for (char m : mask) {
-                if (i >= n)
-                    break;
-                out.append(m == '#' ? code[i++] : m);
-            }
-            out.append(code + i, n - i);
-            sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-            return;
-        }
-    }
-
     const auto code = textOf(argv[1]);
     if (!code) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString maskText = QString::fromUtf8(mask);
-    if (maskText.isEmpty()) {
+    // The company's mask places the code's characters on its '#' positions. A report calls
+    // this once per label, its labels' companies interleaved: each company's mask is read
+    // once per calling statement.
+    QString mask;
+    if (company) {
+        auto &cached = state.traceMasks;
+        if (cached.epoch != state.statementEpoch)
+            cached.byCompany.clear();   // another statement has started since
+        auto found = std::find_if(cached.byCompany.cbegin(), cached.byCompany.cend(),
+                                  [&](const auto &m) { return m.first == *company; });
+        if (found != cached.byCompany.cend()) {
+            mask = found->second;
+        } else {
+            Stmt s = prepare(db, QStringLiteral("SELECT MASCARA_RASTREABILIDADE FROM KELDA_PCP__PARAMETROS "
+                                                "WHERE CODIGO_EMPRESA = ?1"));
+            sqlite3_bind_double(s.get(), 1, *company);
+            mask = step(db, s.get()) ? columnText(s.get(), 0) : QString();
+            cached.byCompany.emplace_back(*company, mask);
+        }
+        // After the lookup's own statement has started and counted.
+        cached.epoch = state.statementEpoch;
+    }
+    if (mask.isEmpty()) {
         resultText(ctx, *code);
         return;
     }
     QString out;
     qsizetype i = 0;
-    for (QChar m : maskText) {
+    for (QChar m : mask) {
         if (i >= code->size())
             break;
         out += (m == u'#') ? code->at(i++) : m;
