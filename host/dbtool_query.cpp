@@ -11,6 +11,7 @@
 #include "platform/db/StatementAdapter.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/PlantFile.h"
+#include "platform/datetime/Clock.h"
 #include "platform/datetime/DateFormat.h"
 
 #include <QFile>
@@ -233,6 +234,9 @@ int runQueryCommand(const QStringList &args)
     }
     if (file.isEmpty() || sql.trimmed().isEmpty())
         return badInput(queryUsage());
+    // SYSDATE is the plant's time: an unreadable zone setting would shift it.
+    if (const QString problem = est03::datetime::plantZoneProblem(); !problem.isEmpty())
+        return badInput(problem);
     if (!QFileInfo::exists(file))
         return badInput(QStringLiteral("%1: no such file").arg(file));
     if (const QString refusal = plantdb::plantFileRefusal(file); !refusal.isEmpty())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct sqlite3;
 
 namespace est03::db {
@@ -20,6 +22,8 @@ public:
     virtual QString objectName(const QStringList &parts) const = 0;
     // Installs the host's objects on a connection of the component's own. Throws DbError.
     virtual void install(sqlite3 *db) const = 0;
+    // SYSDATE of the host's routines held at one value (a run's clock), or released.
+    virtual void setRunClock(sqlite3 *db, std::optional<double> dayCount) const = 0;
 };
 
 const EmbeddedHost &embeddedHost();
