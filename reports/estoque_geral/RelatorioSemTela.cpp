@@ -453,17 +453,25 @@ int relatorioSemTela(const QStringList &argumentos)
         };
         const QString linhasTsv = p.value(u"rows"_s);
         const bool sql = p.isSet(u"sql"_s);
-        retorno.aberta = [&](db::Query &q) {
-            if (sql)
-                imprimeSql(q);
-            if (!linhasTsv.isEmpty())
-                gravaLinhas(q, linhasTsv);
-        };
         RelatorioEstoque relatorio;
+        const Quebra &q = quebra(filtro.quebra);
+        retorno.aberta = [&](db::Query &principal) {
+            if (sql) {
+                imprimeSql(principal);
+                // The tag list's statement for one row, keyed by the row's full key (the
+                // run reads every row's list in one pass instead).
+                if (filtro.analitico && q.etiquetas && !principal.eof()) {
+                    std::fputs("-- Etiquetas de cada linha (valores da primeira linha):\n", stdout);
+                    imprimeSql(relatorio.detalheDaLinha(q, false));
+                }
+            }
+            if (!linhasTsv.isEmpty())
+                gravaLinhas(principal, linhasTsv);
+        };
         {
             // One run: the PDF, the rows and the workbook are made from one state of the
             // plant, from the run's preparation on, whatever the scanners write meanwhile.
-            ExecucaoEstoque execucao(relatorio, quebra(filtro.quebra), filtro, retorno);
+            ExecucaoEstoque execucao(relatorio, q, filtro, retorno);
             execucao.prepara();
             execucao.gravaPdf(pdf);
             if (g_sinal)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -228,6 +229,62 @@ private slots:
             QCOMPARE(c[contrato], QString());          // labels without contract only
             QVERIFY(!c[peso].contains(u','));          // numbers with a dot
         }
+    }
+
+    // In the analytic form --sql also gives one row's tag-list statement, keyed by the first
+    // row's full key: run as printed, it lists as many labels as that row counts.
+    void sqlDaListaDeEtiquetas()
+    {
+        const QString pdf = m_dir.filePath(u"sql-etiquetas.pdf"_s), tsv = m_dir.filePath(u"linhas-etiquetas.tsv"_s);
+        QProcess p;
+        p.start(QStringLiteral(EST03_BIN_DIR "/est03-host"),
+                {u"--db"_s, m_demo, u"--report"_s, pdf, u"--break"_s, u"3"_s, u"--warehouse"_s, u"0"_s, u"--form"_s,
+                 u"analytic"_s, u"--sql"_s, u"--rows"_s, tsv});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList saida = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+        const qsizetype marca = saida.indexOf(u"-- Etiquetas de cada linha (valores da primeira linha):"_s);
+        QVERIFY(marca > 0);
+        QStringList texto;
+        QStringList argumentos{u"query"_s, m_demo};
+        for (const QString &l : saida.mid(marca + 1)) {
+            if (!l.startsWith(u"-- :")) {
+                texto << l;
+                continue;
+            }
+            // As --sql writes a value, as est03-dbtool query takes it.
+            const QString nome = l.mid(4).section(u" = "_s, 0, 0);
+            QString valor = l.section(u" = "_s, 1);
+            static const QRegularExpression data(u"^DATE '(\\d{4})-(\\d{2})-(\\d{2})'$"_s);
+            if (const auto m = data.match(valor); m.hasMatch())
+                valor = m.captured(3) + u'/' + m.captured(2) + u'/' + m.captured(1);
+            else if (valor.startsWith(u"TO_DATE('"))
+                valor = valor.section(u'\'', 1, 1);
+            else if (valor == u"NULL")
+                valor.clear();
+            else if (valor.startsWith(u'\''))
+                valor = valor.mid(1, valor.size() - 2);
+            argumentos << u"--param"_s << nome + u'=' + valor;
+        }
+        const QString comando = texto.join(u'\n').trimmed();
+        QVERIFY2(comando.contains(u"AND V.DATA_PRODUCAO >= :P_DATA_PRODUCAO"_s), qPrintable(comando));
+        QVERIFY2(comando.contains(u"AND TRUNC(V.DATA_ETIQUETA) = :P_DATA_ETIQUETA"_s), qPrintable(comando));
+        argumentos.insert(2, comando);
+
+        QFile f(tsv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(linhas.size() > 1);
+        const qsizetype caixas = linhas[0].split(u'\t').indexOf(u"CAIXAS"_s);
+        QVERIFY(caixas >= 0);
+
+        QProcess consulta;
+        consulta.start(QStringLiteral(EST03_BIN_DIR "/est03-dbtool"), argumentos);
+        QVERIFY(consulta.waitForFinished(120000));
+        QVERIFY2(consulta.exitCode() == 0, consulta.readAllStandardError().constData());
+        const QStringList etiquetas =
+            QString::fromUtf8(consulta.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(double(etiquetas.size() - 1), linhas[1].split(u'\t').at(caixas).toDouble());
     }
 };
 
