@@ -10,7 +10,13 @@
 // so that their figures compare; --plan 1 prints the main and tag-list statements' plans.
 //
 //   bench_estoque [--labels N] [--db FILE] [--forms synthetic,analytic,grouped] [--break N[,N...]]
-//                 [--first-page-only 1] [--plan 1]
+//                 [--first-page-only 1] [--plan 1] [--replay 1]
+//
+// --replay 1 splits the report's time: its pages made again into display lists (the
+// generation: queries and layout), those lists written to a PDF file as the report does
+// (the replay, the bare drawing cost), and the same lists painted on a device that draws
+// nothing (our painting code alone: the PDF writer's share is the difference), with the
+// memory the lists take.
 //
 // The demo database is made by a child process when the file does not exist yet.
 
@@ -33,6 +39,8 @@
 #include "platform/report/Viewer.h"
 
 #include <QApplication>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -45,6 +53,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +67,110 @@ long currentRssKb()
         return 0;
     return QString::fromLatin1(f.readAll()).section(u' ', 1, 1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// A device that takes every drawing call and draws nothing: what painting a page costs
+// before any output device does its part.
+class NullEngine final : public QPaintEngine
+{
+public:
+    NullEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+
+// An estimate of a leaner PDF writer: each page's text and rules as PDF content-stream
+// operators (standard fonts by name, text as text) compressed with zlib, kept in memory. It
+// writes no font, image or file structure: what it costs is a floor for such a writer.
+class LeanPdfEngine final : public QPaintEngine
+{
+public:
+    LeanPdfEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { flushPage(); return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QPointF at = painter()->transform().map(p);
+        m_page += "BT /F1 " + QByteArray::number(item.font().pointSizeF(), 'f', 1) + " Tf "
+                  + QByteArray::number(at.x(), 'f', 2) + ' ' + QByteArray::number(at.y(), 'f', 2) + " Td (";
+        for (QChar c : item.text()) {   // Latin-1 covers Portuguese; escape what PDF strings need
+            const char b = c.unicode() < 256 ? char(c.unicode()) : '?';
+            if (b == '(' || b == ')' || b == '\\')
+                m_page += '\\';
+            m_page += b;
+        }
+        m_page += ") Tj ET\n";
+    }
+    void drawRects(const QRectF *r, int n) override
+    {
+        for (int i = 0; i < n; ++i) {
+            const QRectF m = painter()->transform().mapRect(r[i]);
+            m_page += QByteArray::number(m.x(), 'f', 2) + ' ' + QByteArray::number(m.y(), 'f', 2) + ' '
+                      + QByteArray::number(m.width(), 'f', 2) + ' ' + QByteArray::number(m.height(), 'f', 2)
+                      + " re S\n";
+        }
+    }
+    void drawLines(const QLineF *l, int n) override
+    {
+        for (int i = 0; i < n; ++i) {
+            const QLineF m = painter()->transform().map(l[i]);
+            m_page += QByteArray::number(m.x1(), 'f', 2) + ' ' + QByteArray::number(m.y1(), 'f', 2) + " m "
+                      + QByteArray::number(m.x2(), 'f', 2) + ' ' + QByteArray::number(m.y2(), 'f', 2) + " l S\n";
+        }
+    }
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    void flushPage()
+    {
+        if (!m_page.isEmpty())
+            m_bytes += qCompress(m_page, 6).size();
+        m_page.clear();
+    }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_page;
+    qint64 m_bytes = 0;
+};
+
+class NullDevice final : public QPaintDevice
+{
+public:
+    explicit NullDevice(QPaintEngine *engine = nullptr) : m_other(engine) {}
+    QPaintEngine *paintEngine() const override { return m_other ? m_other : &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 9921;    // A4 at 1200 dpi
+        case PdmHeight: return 14031;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 1200;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    mutable NullEngine m_engine;
+    QPaintEngine *m_other;
+};
 
 int pdfPages(const QString &path)
 {
@@ -143,7 +256,7 @@ void firstPage(int quebra, const QString &form, bool print = true)
 
 // The report of one form to PDF, then the bare SQL of the same run: the main query read to
 // its end and, in the analytic forms, each row's tag lists read to their end.
-bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool planos)
+bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool planos, bool replay)
 {
     const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
     TF_REstoqueGeral w;
@@ -198,6 +311,52 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
         std::printf("%-9s tag-list openings %lld, %.2f ms wall %.2f ms cpu each (%.2f s wall in all)\n",
                     qPrintable(form), aberturas, detalheNs / 1e6 / double(aberturas),
                     detalheCpu * 1e3 / double(aberturas), detalheNs / 1e9);
+    if (replay) {
+        est03::report::Report *l = w.ultimoLayout();
+        const long rss0 = currentRssKb();
+        t.restart();
+        cpu = bench::cpuSeconds();
+        const std::shared_ptr<est03::report::Document> doc = l->produce();
+        const double genS = t.elapsed() / 1000.0, genCpu = bench::cpuSeconds() - cpu;
+        const long listsKb = currentRssKb() - rss0;
+        main.close();
+        t.restart();
+        cpu = bench::cpuSeconds();
+        est03::report::writePdf(*doc, tmp.filePath(form + u"-replay.pdf"_s));
+        const double pdfS = t.elapsed() / 1000.0, pdfCpu = bench::cpuSeconds() - cpu;
+        NullDevice nothing;
+        t.restart();
+        cpu = bench::cpuSeconds();
+        {
+            QPainter painter(&nothing);
+            est03::report::TextCache texts;
+            for (int i = 0; i < doc->pageCount(); ++i) {
+                painter.setTransform(QTransform::fromScale(1200 / 25.4, 1200 / 25.4));
+                est03::report::paintPage(*doc->page(i), painter, texts);
+            }
+        }
+        const double nullS = t.elapsed() / 1000.0, nullCpu = bench::cpuSeconds() - cpu;
+        LeanPdfEngine lean;
+        NullDevice leanDevice(&lean);
+        t.restart();
+        cpu = bench::cpuSeconds();
+        {
+            QPainter painter(&leanDevice);
+            est03::report::TextCache texts;
+            for (int i = 0; i < doc->pageCount(); ++i) {
+                painter.setTransform(QTransform::fromScale(72 / 25.4, 72 / 25.4));
+                est03::report::paintPage(*doc->page(i), painter, texts);
+                lean.flushPage();
+            }
+        }
+        const double leanS = t.elapsed() / 1000.0, leanCpu = bench::cpuSeconds() - cpu;
+        std::printf("%-9s generation %6.2f s wall %6.2f s cpu (%d pages, lists %ld KB) | replay to PDF %6.2f s "
+                    "wall %6.2f s cpu (%4.0f pages/s) | painting alone %6.2f s wall %6.2f s cpu | lean content "
+                    "streams %6.2f s wall %6.2f s cpu (%lld KB) | report cpu / (bare SQL + replay) %.2f\n",
+                    qPrintable(form), genS, genCpu, doc->pageCount(), listsKb, pdfS, pdfCpu,
+                    doc->pageCount() / pdfS, nullS, nullCpu, leanS, leanCpu, lean.bytes() / 1024,
+                    reportCpu / (bareCpu + pdfCpu));
+    }
     if (planos) {
         auto mostra = [](const char *nome, est03::db::Query &c) {
             std::printf("plan of the %s statement:\n", nome);
@@ -223,6 +382,7 @@ int main(int argc, char **argv)
     QStringList formas{u"synthetic"_s, u"analytic"_s, u"grouped"_s};
     bool firstPageOnly = false;
     bool planos = false;
+    bool replay = false;
     const bench::PlantOptions opcoes =
         bench::plantOptions(argc, argv, 1000000, [&](const QByteArray &opt, const QByteArray &valor) {
             if (opt == "--forms") {
@@ -235,6 +395,8 @@ int main(int argc, char **argv)
                 firstPageOnly = valor != "0";
             } else if (opt == "--plan") {
                 planos = valor != "0";
+            } else if (opt == "--replay") {
+                replay = valor != "0";
             }
         });
     QTemporaryDir tmp;
@@ -268,7 +430,7 @@ int main(int argc, char **argv)
             if (firstPageOnly)
                 forms.clear();
             for (const QString &form : forms)
-                if (!runForm(quebra, form, tmp, planos))
+                if (!runForm(quebra, form, tmp, planos, replay))
                     rc = 1;
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/db/StatementAdapter.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/PlantFile.h"
+#include "platform/datetime/Clock.h"
 #include "platform/datetime/DateFormat.h"
 
 #include <QFile>
@@ -302,6 +303,9 @@ int runQueryCommand(const QStringList &args)
     }
     if (file.isEmpty() || sql.trimmed().isEmpty())
         return badInput(queryUsage());
+    // SYSDATE is the plant's time: an unreadable zone setting would shift it.
+    if (const QString problem = est03::datetime::plantZoneProblem(); !problem.isEmpty())
+        return badInput(problem);
     if (est03::db::isServerConninfo(file))
         return runOnServer(file, sql, values, plan, write);
     if (!QFileInfo::exists(file))

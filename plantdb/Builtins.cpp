@@ -1012,6 +1012,8 @@ const Builtin builtins[] = {
 int traceHook(unsigned, void *state, void *, void *)
 {
     auto *s = static_cast<ConnectionState *>(state);
+    if (s->routineDepth > 0)
+        return 0;
     s->clockValid = false;
     ++s->statementEpoch;
     return 0;

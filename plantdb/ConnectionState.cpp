@@ -47,6 +47,8 @@ ConnectionState &stateOf(sqlite3_context *ctx)
 
 double statementClock(ConnectionState &state)
 {
+    if (state.runClock)
+        return *state.runClock;
     if (!state.clockValid) {
         state.clockDays = est03::datetime::serverDayCount();
         state.clockValid = true;

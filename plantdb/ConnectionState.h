@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,13 @@ struct ConnectionState
     // SYSDATE is read once per statement: the trace hook clears it when a statement starts.
     bool clockValid = false;
     double clockDays = 0;
-    // Counts the statements started on the connection (nested ones too), so that a routine
-    // can keep a lookup for the rest of the statement that called it.
+    // While a report run holds its clock, SYSDATE is that one value for every statement.
+    std::optional<double> runClock;
+    // Counts the statements started on the connection, so that a routine can keep a lookup
+    // for the rest of the statement that called it. A routine's own lookups (while
+    // routineDepth > 0) are part of the calling statement and count nothing.
     quint64 statementEpoch = 0;
+    int routineDepth = 0;
     // The traceability masks read during the statement counted by epoch (0: none yet; every
     // statement counts from 1), by company.
     struct

@@ -22,6 +22,10 @@ public:
             throw DbError(e.message());
         }
     }
+    void setRunClock(sqlite3 *db, std::optional<double> dayCount) const override
+    {
+        plantdb::setRunClock(db, dayCount);
+    }
 };
 
 } // namespace

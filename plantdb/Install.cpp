@@ -35,6 +35,11 @@ void setDatabaseUser(sqlite3 *db, const QString &user)
     connectionState(db)->user = user.trimmed().toUpper();
 }
 
+void setRunClock(sqlite3 *db, std::optional<double> dayCount)
+{
+    connectionState(db)->runClock = dayCount;
+}
+
 QString databaseUser(sqlite3 *db)
 {
     install(db);

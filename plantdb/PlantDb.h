@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace plantdb {
@@ -39,6 +40,10 @@ void install(sqlite3 *db);
 // EST03_DB_USER names another. Both install the plant database first.
 void setDatabaseUser(sqlite3 *db, const QString &user);
 QString databaseUser(sqlite3 *db);
+
+// SYSDATE of the stored routines on the connection: one value for everything until it is
+// cleared (std::nullopt), as a report run asks.
+void setRunClock(sqlite3 *db, std::optional<double> dayCount);
 
 // install() keeps SYSDATE at one value per statement through the connection's trace hook
 // (sqlite3_trace_v2); other code must not replace that hook on an installed connection.

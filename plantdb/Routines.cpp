@@ -22,8 +22,16 @@ using Body = void (*)(sqlite3_context *, sqlite3 *, ConnectionState &, sqlite3_v
 template<Body body>
 void guarded(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    ConnectionState &state = stateOf(ctx);
+    // The routine's own lookups belong to the calling statement (its clock, its kept masks).
+    struct Nested
+    {
+        int &depth;
+        explicit Nested(int &d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    } nested(state.routineDepth);
     try {
-        body(ctx, sqlite3_context_db_handle(ctx), stateOf(ctx), argv);
+        body(ctx, sqlite3_context_db_handle(ctx), state, argv);
     } catch (const PlantDbError &e) {
         sqlite3_result_error(ctx, e.message().toUtf8().constData(), -1);
     } catch (const std::exception &e) {

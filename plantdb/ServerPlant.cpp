@@ -234,6 +234,9 @@ SELECT CASE WHEN extract(day FROM a) = extract(day FROM b)
         // ---- session: company, user, national-language settings
         QStringLiteral(R"(CREATE FUNCTION kelda.usuario() RETURNS text LANGUAGE sql STABLE AS $$
 SELECT coalesce(nullif(current_setting('est03.usuario', true), ''), upper(session_user)) $$)"),
+        // SYSDATE of the routines: the run's clock while a run holds one, else the server's.
+        QStringLiteral(R"(CREATE FUNCTION kelda.sysdate() RETURNS timestamp LANGUAGE sql STABLE AS $$
+SELECT coalesce(nullif(current_setting('est03.run_clock', true), '')::timestamp, localtimestamp(0)) $$)"),
         QStringLiteral(R"(CREATE PROCEDURE kelda.pkg_kelda__set_empresa(p_empresa numeric) LANGUAGE plpgsql AS $$
 BEGIN
   IF p_empresa IS NULL THEN RAISE EXCEPTION 'ORA-20001: Empresa não informada.'; END IF;
@@ -257,7 +260,7 @@ SELECT coalesce((SELECT m.mensagem FROM kelda.mensagem_erro m WHERE m.texto_erro
   p_data timestamp, p_chave text, p_especie text, p_documento text, p_descricao text) LANGUAGE plpgsql AS $$
 BEGIN
   INSERT INTO pg_temp.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)
-  VALUES (coalesce(trunc(p_empresa)::bigint, kelda.pkg_kelda__get_empresa()), coalesce(p_data, localtimestamp(0)),
+  VALUES (coalesce(trunc(p_empresa)::bigint, kelda.pkg_kelda__get_empresa()), coalesce(p_data, kelda.sysdate()),
           p_chave, p_especie, p_documento, p_descricao);
 END $$)"),
         QStringLiteral(R"(CREATE PROCEDURE kelda_fis.pkg_inconsistencia_contabil__verifica_inconsistencia() LANGUAGE plpgsql AS $$

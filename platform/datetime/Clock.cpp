@@ -2,6 +2,8 @@
 
 #include "platform/datetime/DayCount.h"
 
+#include <QSettings>
+
 #include <atomic>
 
 namespace est03::datetime {
@@ -18,7 +20,51 @@ std::atomic<qint64> &shiftStore()
     return shift;
 }
 
+struct PlantZone
+{
+    QTimeZone zone;
+    QString problem;
+};
+
+// Read once: the deployment's zone does not change while the program runs.
+const PlantZone &plantZoneSetting()
+{
+    static const PlantZone setting = [] {
+        QString name = qEnvironmentVariable("EST03_PLANT_ZONE").trimmed();
+        if (name.isEmpty()) {
+            const QString config = qEnvironmentVariable("EST03_CONFIG");
+            if (!config.isEmpty())
+                name = QSettings(config, QSettings::IniFormat).value(QStringLiteral("Plant/TimeZone")).toString().trimmed();
+        }
+        PlantZone z{QTimeZone::systemTimeZone(), QString()};
+        if (!name.isEmpty()) {
+            const QTimeZone named(name.toUtf8());
+            if (named.isValid())
+                z.zone = named;
+            else
+                z.problem = QStringLiteral("Fuso horário da planta desconhecido: \"%1\".").arg(name);
+        }
+        return z;
+    }();
+    return setting;
+}
+
 } // namespace
+
+QTimeZone plantZone()
+{
+    return plantZoneSetting().zone;
+}
+
+QString plantZoneProblem()
+{
+    return plantZoneSetting().problem;
+}
+
+QDateTime plantNow()
+{
+    return wallClock(QDateTime::currentDateTime().toTimeZone(plantZone()));
+}
 
 QDateTime localNow()
 {
@@ -37,7 +83,7 @@ qint64 clockShiftSeconds()
 
 QDateTime serverNow()
 {
-    return localNow().addSecs(clockShiftSeconds());
+    return plantNow().addSecs(clockShiftSeconds());
 }
 
 double serverDayCount()

@@ -7,6 +7,7 @@
 #include "platform/db/SqliteEngine.h"
 #include "platform/db/StatementAdapter.h"
 #include "platform/db/StatementCache.h"
+#include "platform/datetime/Clock.h"
 
 #include <QHash>
 #include <QSettings>
@@ -55,6 +56,7 @@ struct Database::Private
     std::set<Query *> queries;
     StatementCache cache;
     QHash<QString, std::shared_ptr<const sql::AdaptedText>> adaptedTexts;
+    std::optional<double> runClock;
 };
 
 Database::Database() : d(std::make_unique<Private>()) {}
@@ -143,6 +145,25 @@ void Database::connectEngine(std::unique_ptr<Engine> engine, bool adopted)
             throw;
         }
     }
+    if (d->runClock)
+        d->engine->setRunClock(d->runClock);
+}
+
+void Database::setRunClock(std::optional<double> dayCount)
+{
+    d->runClock = dayCount;
+    if (d->engine)
+        d->engine->setRunClock(dayCount);
+}
+
+std::optional<double> Database::runClock() const
+{
+    return d->runClock;
+}
+
+double Database::clock() const
+{
+    return d->runClock ? *d->runClock : datetime::serverDayCount();
 }
 
 void Database::adoptHandle(sqlite3 *handle)
@@ -182,6 +203,9 @@ void Database::dropHandle()
     // host's connection that stays open.
     d->cache.clear();
     d->adaptedTexts.clear();
+    // The host's connection goes on with its own clock.
+    if (d->runClock)
+        d->engine->setRunClock(std::nullopt);
     d->handle = nullptr;
     d->adopted = false;
     d->engine.reset();   // closes a connection of our own only

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -82,6 +83,14 @@ public:
     // from libpq (PGPASSWORD, the password file) or the key Database/Password of the
     // settings file, never from the text shown anywhere.
     QString databaseServer() const;
+
+    // SYSDATE of a report run: one value for every statement and routine on the
+    // connection until released (std::nullopt); a connection made or adopted meanwhile
+    // gets it too. ReadSnapshot holds it for a run.
+    void setRunClock(std::optional<double> dayCount);
+    std::optional<double> runClock() const;
+    // SYSDATE now: the run's clock, else the server's clock (platform/datetime/Clock.h).
+    double clock() const;
 
     std::function<void(Database &)> afterConnect;
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct sqlite3;
 
 namespace est03::db {
@@ -23,6 +25,8 @@ public:
     // Statements that make a server session ready for the library (its temporary tables,
     // its user), run on every server connection the component adopts or opens.
     virtual QStringList serverSession() const = 0;
+    // SYSDATE of the host's routines held at one value (a run's clock), or released.
+    virtual void setRunClock(sqlite3 *db, std::optional<double> dayCount) const = 0;
 };
 
 const EmbeddedHost &embeddedHost();

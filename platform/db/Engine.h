@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace est03::db {
 
@@ -83,6 +84,10 @@ public:
 
     // The read state of a run on this connection (platform/db/ReadSnapshot.h).
     virtual std::unique_ptr<SnapshotBackend> snapshot() = 0;
+    // SYSDATE of the host's stored routines on this connection held at one value while a
+    // run lasts (std::nullopt: the clock runs again). Statements get the clock as a
+    // parameter from the database component. Never throws.
+    virtual void setRunClock(std::optional<double> dayCount) noexcept = 0;
 
     // While set, a long statement asks keepGoing every so many of the engine's steps and
     // stops, failing, once it answers false. An empty function switches it off.

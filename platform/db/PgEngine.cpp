@@ -308,6 +308,23 @@ public:
     void setProgressHandler(std::function<bool()> keepGoing, int) override { m_keepGoing = std::move(keepGoing); }
     QString fileName() const override { return QString(); }
 
+    // The server's routines read SYSDATE from this session setting while it holds a value.
+    void setRunClock(std::optional<double> dayCount) noexcept override
+    {
+        try {
+            const QByteArray value = dayCount ? datetime::fromDayCount(*dayCount)
+                                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                                    .toUtf8()
+                                              : QByteArray("");
+            const char *values[] = {value.constData()};
+            const Oid types[] = {kText};
+            const QString error = m_error;
+            if (!run("SELECT set_config('est03.run_clock', $1, false)", 1, types, values))
+                m_error = error;
+        } catch (...) {
+        }
+    }
+
 private:
     bool keepGoing()
     {

@@ -418,11 +418,6 @@ void Query::bindAll(EngineStatement &st, const sql::AdaptedStatement &as, int sy
         st.bindDayCount(sysdateSlot, d->sysdate);
 }
 
-double Query::serverClock()
-{
-    return datetime::serverDayCount();
-}
-
 void Query::open()
 {
     if (d->active)
@@ -434,7 +429,7 @@ void Query::open()
         throw DbError(QStringLiteral("The statement returns no rows: run it with execSql"), d->errorText());
     const sql::AdaptedStatement &as = adapted->statements.front();
     StatementPtr st = db.statementCache().acquire(*db.engine(), as.sql, d->errorText());
-    d->sysdate = serverClock();
+    d->sysdate = db.clock();
     bindAll(*st, as, adapted->sysdateSlot);
     // after binding: a server tells the columns for the values' types
     bool rows = false;
@@ -485,7 +480,7 @@ QStringList Query::plan()
     Engine &engine = *db.engine();
     std::unique_ptr<EngineStatement> st = engine.planStatement(as.sql, d->errorText());
     if (!d->active)   // an open cursor keeps the clock it was opened with
-        d->sysdate = serverClock();
+        d->sysdate = db.clock();
     bindAll(*st, as, adapted->sysdateSlot);
     return engine.planLines(*st, d->errorText());
 }
@@ -613,7 +608,7 @@ void Query::execSql()
         return;
     Engine &engine = *db.engine();
     StatementCache &cache = db.statementCache();
-    d->sysdate = serverClock();
+    d->sysdate = db.clock();
     auto runOne = [&](const sql::AdaptedStatement &as) {
         StatementPtr st = cache.acquire(engine, as.sql, d->errorText());
         bindAll(*st, as, adapted->sysdateSlot);

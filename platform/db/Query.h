@@ -143,7 +143,6 @@ private:
     Database &connectedDatabase();
     std::shared_ptr<const sql::AdaptedText> prepareRun(Database &db);
     void bindAll(EngineStatement &st, const sql::AdaptedStatement &as, int sysdateSlot) const;
-    static double serverClock();
     void setupFields();
     bool stepRow(std::vector<QVariant> *row = nullptr);
     bool fetchTo(int n);

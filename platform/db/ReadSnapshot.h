@@ -8,7 +8,8 @@ namespace est03::db {
 
 class Database;
 
-// One read state of a report run, from its preparation to its last output.
+// One read state of a report run, from its preparation to its last output, and its clock:
+// SYSDATE is one value for every statement and routine of the run.
 //
 // What each engine must give:
 // - Between begin() and end(), every statement run on the database component's
@@ -35,8 +36,8 @@ public:
 };
 
 // The read state of a run, held for this object's lifetime (or until end()), on the
-// connection of the database component of that name. A component not connected holds
-// nothing.
+// connection of the database component of that name, with the run's clock. A component
+// not connected holds the clock only.
 class ReadSnapshot
 {
 public:
@@ -49,8 +50,10 @@ public:
     void end() noexcept;
 
 private:
+    QString m_databaseName;
     std::unique_ptr<SnapshotBackend> m_backend;
     bool m_holding = false;
+    bool m_clock = false;   // this object holds the database's run clock
 };
 
 } // namespace est03::db

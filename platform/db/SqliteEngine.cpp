@@ -270,6 +270,10 @@ public:
     qint64 changes() override { return sqlite3_changes64(m_db); }
     sql::Catalog &catalog() override { return m_catalog; }
     std::unique_ptr<SnapshotBackend> snapshot() override { return std::make_unique<SqliteSnapshot>(m_db); }
+    void setRunClock(std::optional<double> dayCount) noexcept override
+    {
+        embeddedHost().setRunClock(m_db, dayCount);
+    }
 
     void setProgressHandler(std::function<bool()> keepGoing, int everySteps) override
     {

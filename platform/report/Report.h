@@ -124,6 +124,9 @@ public:
     // device, and once more when the last page is made; what it throws stops the run as
     // a handler's error does.
     std::function<void(const RunProgress &)> onProgress;
+    // The preview calls it once its run has ended (the last page made, stopped, or
+    // failed): the pipelines are read no more, so what they hold can be let go.
+    std::function<void()> onRunEnded;
 
     // The record of the run in progress, or of the last one.
     const RunRecord &runRecord() const { return m_runRecord; }

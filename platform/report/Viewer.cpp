@@ -199,10 +199,13 @@ void Viewer::produceSlice()
 
 void Viewer::runEnded()
 {
+    const bool hadRun = bool(d->run);
     if (d->run)
         d->progress = d->run->progress();
     d->run.reset();
     d->slices->stop();
+    if (hadRun && d->report && d->report->onRunEnded)
+        d->report->onRunEnded();
     // The pages now print the page count: the page on screen is read again.
     if (d->current >= 0 && d->doc) {
         d->page->page = d->doc->page(d->current);

@@ -25,6 +25,11 @@ bool relogiosCompativeis(const QDateTime &servidor, const QDateTime &local)
 
 void abreEstoqueGeral(bool modal)
 {
+    // Days in stock count on the plant's calendar: a zone we cannot read would shift them.
+    if (const QString problema = datetime::plantZoneProblem(); !problema.isEmpty()) {
+        est03::ui::warning(problema);
+        return;
+    }
     auto *janela = new TF_REstoqueGeral(nullptr, &F_REstoqueGeral);
     if (!modal) {
         janela->show();
@@ -32,8 +37,9 @@ void abreEstoqueGeral(bool modal)
     }
     std::unique_ptr<TF_REstoqueGeral> dono(janela);
 
+    // The server keeps the plant's time: compared with this moment on the plant's clock.
     const QDateTime servidor = DataHoraServidor();
-    if (!relogiosCompativeis(servidor, datetime::localNow())) {
+    if (!relogiosCompativeis(servidor, datetime::plantNow())) {
         est03::ui::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }

@@ -255,7 +255,21 @@ void ExecucaoEstoque::produz(bool avisa, const std::function<void(db::Query &)> 
 
 void ExecucaoEstoque::visualiza(const std::function<void(report::Report &)> &previa)
 {
-    produz(true, [](db::Query &) {}, [&] { previa(layout()); });
+    produz(true, [](db::Query &) {}, [&] {
+        report::Report &l = layout();
+        // Once the last page is made, a preview left open holds no cursor and no read
+        // state of the plant (on a server, no transaction).
+        l.onRunEnded = [this] {
+            m_relatorio.fechaConsultas();
+            m_instantaneo.end();
+        };
+        struct Solta
+        {
+            report::Report &l;
+            ~Solta() { l.onRunEnded = nullptr; }
+        } solta{l};
+        previa(l);
+    });
 }
 
 void ExecucaoEstoque::gravaPdf(const QString &caminho)

@@ -13,6 +13,7 @@
 #include "ui/common/EventGuard.h"
 #include "ui/common/MessageBox.h"
 #include "dbutil/U_KELDA.h"
+#include "platform/datetime/Clock.h"
 #include "platform/datetime/DateFormat.h"
 
 #include <QCommandLineParser>
@@ -381,6 +382,11 @@ int relatorioSemTela(const QStringList &argumentos)
     const QString pdf = p.value(u"report"_s);
     if (pdf.isEmpty() || !pdf.endsWith(u".pdf"_s, Qt::CaseInsensitive)) {
         diz(QStringLiteral("--report needs a file name ending in .pdf, not '%1'").arg(pdf));
+        return SaidaRecusado;
+    }
+    // Days in stock count on the plant's calendar: a zone we cannot read would shift them.
+    if (const QString problema = datetime::plantZoneProblem(); !problema.isEmpty()) {
+        diz(problema);
         return SaidaRecusado;
     }
     // Outputs are checked before the run touches the database; the PDF, rows and workbook

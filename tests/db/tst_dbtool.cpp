@@ -17,6 +17,7 @@ private slots:
     void bindsEachFormAndPrintsRows();
     void datesOnTheDayDaylightSavingBegan();
     void planShowsTheIndexAndRunsNothing();
+    void sysdateInThePlantZone();
     void failures_data();
     void failures();
 
@@ -27,14 +28,16 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList &args, const QString &zone = QString())
+    Run run(const QStringList &args, const QString &zone = QString(), const QString &plantZone = QString())
     {
         QProcess p;
-        if (!zone.isEmpty()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!zone.isEmpty())
             env.insert(u"TZ"_s, zone);
-            p.setProcessEnvironment(env);
-        }
+        if (!plantZone.isEmpty())
+            env.insert(u"EST03_PLANT_ZONE"_s, plantZone);
+        env.remove(u"EST03_CLOCK_SHIFT_SECONDS"_s);
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(EST03_DBTOOL), QStringList{u"query"_s} + args);
         p.waitForFinished(30000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -70,6 +73,27 @@ void TestDbtoolQuery::bindsEachFormAndPrintsRows()
              u"--param"_s, u"T=01/02/2024 10:20:30"_s, u"--param"_s, u"N=42"_s});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, u"D\tT\n01/02/2024\t01/02/2024 10:20:30\n"_s);
+}
+
+// SYSDATE is the plant's time, not the workstation's: here 26 hours apart.
+void TestDbtoolQuery::sysdateInThePlantZone()
+{
+    const QString sql = u"SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI') NOW FROM DUAL"_s;
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const Run plant = run({m_plant->path(), sql}, u"Etc/GMT+12"_s, u"Pacific/Kiritimati"_s);
+    QCOMPARE(plant.err, QString());
+    const QDateTime read = QDateTime::fromString(plant.out.section(u'\n', 1, 1), u"dd/MM/yyyy HH:mm"_s);
+    QVERIFY2(read.isValid(), qPrintable(plant.out));
+    QVERIFY(qAbs(QDateTime(utc.date(), utc.time()).addSecs(14 * 3600).secsTo(read)) < 180);
+
+    const Run workstation = run({m_plant->path(), sql}, u"Etc/GMT+12"_s);
+    const QDateTime local = QDateTime::fromString(workstation.out.section(u'\n', 1, 1), u"dd/MM/yyyy HH:mm"_s);
+    QVERIFY(qAbs(QDateTime(utc.date(), utc.time()).addSecs(-12 * 3600).secsTo(local)) < 180);
+
+    const Run unknown = run({m_plant->path(), sql}, QString(), u"Mars/Olympus_Mons"_s);
+    QCOMPARE(unknown.code, 2);
+    QVERIFY2(unknown.err.contains(u"Mars/Olympus_Mons"_s), qPrintable(unknown.err));
+    QCOMPARE(unknown.out, QString());
 }
 
 void TestDbtoolQuery::datesOnTheDayDaylightSavingBegan()

@@ -80,6 +80,8 @@ private slots:
     void cancel();
     void errors_data() { engines(); }
     void errors();
+    void runClock_data() { engines(); }
+    void runClock();
 
     void passwordNeverShown();
 
@@ -209,6 +211,36 @@ void TestEngines::twoOpenCursors()
         QCOMPARE(names, QStringList({u"Picanha"_s, u"Alcatra"_s}));
     }
     QCOMPARE(valueOf(u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s), u"2"_s);
+}
+
+// A run reads one SYSDATE from its start to its end, whatever the clock does meanwhile;
+// after it, the clock runs again.
+void TestEngines::runClock()
+{
+    QFETCH(bool, server);
+    const QString sql = u"SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI') FROM DUAL"_s;
+    // On the embedded engine the built-ins read the clock too: a date without its month.
+    const QString builtin = u"SELECT TO_CHAR(TO_DATE('15', 'DD'), 'YYYY-MM') FROM DUAL"_s;
+    auto wall = [](const QString &text) {
+        return est03::datetime::wallClock(QDateTime::fromString(text, u"yyyy-MM-dd HH:mm"_s));
+    };
+    const QDateTime before = est03::datetime::serverNow();
+    {
+        ReadSnapshot run;
+        const QString first = valueOf(sql);
+        const QString month = server ? QString() : valueOf(builtin);
+        est03::datetime::setClockShiftSeconds(-40 * 86400);
+        QCOMPARE(valueOf(sql), first);
+        if (!server)
+            QCOMPARE(valueOf(builtin), month);
+        QVERIFY(qAbs(before.secsTo(wall(first))) < 120);
+    }
+    const QString after = valueOf(sql);
+    const QString monthAfter = server ? QString() : valueOf(builtin);
+    est03::datetime::setClockShiftSeconds(0);
+    QCOMPARE(wall(after).date(), before.date().addDays(-40));
+    if (!server)
+        QCOMPARE(monthAfter, before.date().addDays(-40).toString(u"yyyy-MM"_s));
 }
 
 // A long statement stops when the progress handler says so; the connection goes on.

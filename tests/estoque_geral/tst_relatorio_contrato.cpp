@@ -731,6 +731,9 @@ private slots:
             est03::report::Viewer *v = F_Preview->ppViewer1;
             QTRY_VERIFY_WITH_TIMEOUT(!v->producing(), 60000);
             QVERIFY(v->document()->complete());
+            // Left open after its last page, the preview holds no cursor and no read state.
+            QVERIFY(!principal().active());
+            QVERIFY(sqlite3_get_autocommit(fx->handle()));
             paginas = v->pageCount();
             for (int i = 0; i < paginas; ++i)
                 previa += est03::report::Document::dump(*v->document()->page(i));
