@@ -22,6 +22,7 @@
 
 #include "tests/estoque_geral/ControlesJanela.h"
 #include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
@@ -182,14 +183,6 @@ int pdfPages(const QString &path)
                + all.count("/Type /Page/") + all.count("/Type /Page>"));
 }
 
-qint64 readAll(est03::db::Query &q)
-{
-    qint64 n = 0;
-    for (q.close(), q.open(); !q.eof(); q.next())
-        ++n;
-    return n;
-}
-
 // Sets the window up for one form of the break over every warehouse.
 void setUp(TF_REstoqueGeral &w, int quebra, const QString &form)
 {
@@ -255,7 +248,7 @@ void firstPage(int quebra, const QString &form, bool print = true)
 }
 
 // The report of one form to PDF, then the bare SQL of the same run: the main query read to
-// its end and, in the analytic forms, each row's tag lists read to their end.
+// its end and, in the analytic forms, the walks of its tags read beside it.
 bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool planos, bool replay)
 {
     const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
@@ -279,12 +272,22 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
 
     est03::estoque::RelatorioEstoque &rel = w.relatorio();
     est03::db::Query &main = rel.consultaPrincipal(q);
-    est03::db::Query *ana = rel.consultas(q).etiquetas;
-    est03::db::Query *end = rel.consultas(q).enderecadas;
+    est03::estoque::PasseioEtiquetas *ana = rel.consultas(q).etiquetas;
+    est03::estoque::PasseioEtiquetas *end = rel.consultas(q).enderecadas;
     const bool detalhes = form != u"synthetic" && ana;
+    for (auto *p : {ana, end})
+        if (p)
+            p->fecha();
+    auto le = [&main](est03::estoque::PasseioEtiquetas &p) {
+        p.avanca(main);
+        qint64 n = 0;
+        for (p.first(); !p.eof(); p.next())
+            ++n;
+        return n;
+    };
     t.restart();
     cpu = bench::cpuSeconds();
-    qint64 rows = 0, tags = 0, aberturas = 0, detalheNs = 0;
+    qint64 rows = 0, tags = 0, passeios = 0, detalheNs = 0;
     double detalheCpu = 0;
     QElapsedTimer td;
     for (main.close(), main.open(); !main.eof(); main.next()) {
@@ -292,12 +295,12 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
         td.start();
         const double cpu0 = bench::cpuSeconds();
         if (detalhes) {
-            tags += readAll(*ana);
-            ++aberturas;
+            tags += le(*ana);
+            passeios = 1;
         }
         if (form == u"grouped" && end) {
-            tags += readAll(*end);
-            ++aberturas;
+            tags += le(*end);
+            passeios = 2;
         }
         detalheNs += td.nsecsElapsed();
         detalheCpu += bench::cpuSeconds() - cpu0;
@@ -307,10 +310,9 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
                 "bare SQL %6.2f s wall %6.2f s cpu (%lld rows, %lld tags) | ratio %.2f wall %.2f cpu\n",
                 qPrintable(form), reportS, reportCpu, pages, pages / reportS, pages ? reportS / pages : 0.0,
                 rssReport, bareS, bareCpu, rows, tags, reportS / bareS, reportCpu / bareCpu);
-    if (aberturas > 0)
-        std::printf("%-9s tag-list openings %lld, %.2f ms wall %.2f ms cpu each (%.2f s wall in all)\n",
-                    qPrintable(form), aberturas, detalheNs / 1e6 / double(aberturas),
-                    detalheCpu * 1e3 / double(aberturas), detalheNs / 1e9);
+    if (passeios > 0)
+        std::printf("%-9s tag walks %lld, %.2f s wall %.2f s cpu in all\n", qPrintable(form), passeios,
+                    detalheNs / 1e9, detalheCpu);
     if (replay) {
         est03::report::Report *l = w.ultimoLayout();
         const long rss0 = currentRssKb();
@@ -364,8 +366,12 @@ bool runForm(int quebra, const QString &form, const QTemporaryDir &tmp, bool pla
                 std::printf("  %s\n", qPrintable(linha));
         };
         mostra("main", main);
-        if (detalhes)   // bound for the last row
-            mostra("tag-list", *ana);
+        if (detalhes) {
+            mostra("tag walk", ana->consulta());
+            main.close();
+            main.open();   // the per-row statement the walk stands for, keyed by the first row
+            mostra("per-row tag-list", rel.detalheDaLinha(q, false));
+        }
     }
     std::fflush(stdout);
     return true;

@@ -8,6 +8,7 @@
 
 #include "tests/estoque_geral/ControlesJanela.h"
 #include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
@@ -80,11 +81,13 @@ int main(int argc, char **argv)
             const est03::estoque::Quebra &q = est03::estoque::quebra(1);
             est03::estoque::RelatorioEstoque &rel = w.relatorio();
             est03::db::Query &main = rel.consultaPrincipal(q);
-            est03::db::Query *ana = rel.consultas(q).etiquetas;
+            est03::estoque::PasseioEtiquetas *ana = rel.consultas(q).etiquetas;
             qint64 rows = 0, tags = 0;
+            ana->fecha();
             for (main.close(), main.open(); !main.eof(); main.next()) {
                 ++rows;
-                for (ana->close(), ana->open(); !ana->eof(); ana->next())
+                ana->avanca(main);
+                for (ana->first(); !ana->eof(); ana->next())
                     ++tags;
             }
             std::printf("analytic workbook: %lld rows, %lld tags in %.2f s wall %.2f s cpu (%.0f tags/s), "

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Band.h"
 #include "platform/report/Elements.h"
+#include "platform/report/Pipeline.h"
 #include "platform/report/Report.h"
 #include "ui/common/ArquivoSeguro.h"
 #include "ui/common/WorkbookWriter.h"
@@ -74,15 +75,15 @@ public:
 
     void cabecalho(const VarianteCabecalho &variante, db::Query &principal);
     void abreFolhaEtiquetas();
-    void banda(report::Report &impresso, report::Band &banda, int grupo, db::Query &principal, db::Query *etiquetas,
-               db::Query *enderecadas);
+    void banda(report::Report &impresso, report::Band &banda, int grupo, db::Query &principal, report::Pipeline *etiquetas,
+               report::Pipeline *enderecadas);
     void fim();
 
 private:
     void grupo(const GrupoLayout &g, db::Query &principal);
     void linha(db::Query &principal);
     void totais(const QString &legenda, const report::Band &banda, int nivel);
-    void etiquetasDaLinha(db::Query &principal, db::Query &etiquetas, db::Query *enderecadas);
+    void etiquetasDaLinha(db::Query &principal, report::Pipeline &etiquetas, report::Pipeline *enderecadas);
 
     ui::WorkbookWriter m_xls;
     const FiltroEstoque &m_filtro;
@@ -130,7 +131,7 @@ void Planilha::abreFolhaEtiquetas()
 // One band of the layout's walk: a group's header or footer, a main row, the summary. A
 // group for sums only (no printed bands) writes nothing.
 void Planilha::banda(report::Report &impresso, report::Band &banda, int grupo, db::Query &principal,
-                     db::Query *etiquetas, db::Query *enderecadas)
+                     report::Pipeline *etiquetas, report::Pipeline *enderecadas)
 {
     const GrupoLayout *g = nullptr;
     if (grupo >= 0) {
@@ -203,31 +204,28 @@ void Planilha::totais(const QString &legenda, const report::Band &banda, int niv
 
 // The row's tags on the tag sheet, with the row's keys: the lists the row's handler has
 // just opened for its printed tag lists.
-void Planilha::etiquetasDaLinha(db::Query &principal, db::Query &etiquetas, db::Query *enderecadas)
+void Planilha::etiquetasDaLinha(db::Query &principal, report::Pipeline &etiquetas, report::Pipeline *enderecadas)
 {
     const QString grupo = m_textos.empty() ? QString() : m_textos.back();
     const QString produto = principal.fieldByName(u"CODIGO_PRODUTO"_s).asString();
     const QString descricao = principal.fieldByName(u"DESCRICAO_PRODUTO"_s).asString();
     m_xls.selectSheet(m_folhaEtiquetas);
-    auto le = [&](db::Query &d, const QString &lista) {
-        const db::Field *numero = d.findField(u"NUMERO_CAIXA"_s);
-        const db::Field *producao = d.findField(u"DATA_PRODUCAO"_s);
-        const db::Field &id = d.fieldByName(u"ID"_s);
-        const db::Field &peso = d.fieldByName(u"PESO"_s);
-        for (; !d.eof(); d.next(), ++m_linhaEtiqueta) {
+    auto le = [&](report::Pipeline &d, const QString &lista) {
+        for (d.first(); !d.eof(); d.next(), ++m_linhaEtiqueta) {
+            const QVariant numero = d.value(u"NUMERO_CAIXA"_s), producao = d.value(u"DATA_PRODUCAO"_s),
+                           peso = d.value(u"PESO"_s);
             m_xls.writeText(m_linhaEtiqueta, 0, lista);
             m_xls.writeText(m_linhaEtiqueta, 1, grupo);
             m_xls.writeText(m_linhaEtiqueta, 2, produto);
             m_xls.writeText(m_linhaEtiqueta, 3, descricao);
-            if (numero && !numero->isNull())
-                m_xls.writeNumber(m_linhaEtiqueta, 4, numero->asFloat(), u"0"_s);
-            m_xls.writeNumber(m_linhaEtiqueta, 5, id.asFloat(), u"0"_s);
-            if (producao && !producao->isNull())
-                m_xls.writeDateTime(m_linhaEtiqueta, 6, producao->value().toDateTime(), false);
+            if (!numero.isNull())
+                m_xls.writeNumber(m_linhaEtiqueta, 4, numero.toDouble(), u"0"_s);
+            m_xls.writeNumber(m_linhaEtiqueta, 5, d.value(u"ID"_s).toDouble(), u"0"_s);
+            if (!producao.isNull())
+                m_xls.writeDateTime(m_linhaEtiqueta, 6, producao.toDateTime(), false);
             if (!peso.isNull())
-                m_xls.writeNumber(m_linhaEtiqueta, 7, peso.asFloat(), u"#,##0.000"_s);
+                m_xls.writeNumber(m_linhaEtiqueta, 7, peso.toDouble(), u"#,##0.000"_s);
         }
-        d.close();
     };
     const bool agrupa = m_filtro.agruparEnderecadas && enderecadas;
     le(etiquetas, agrupa ? u"Não Endereçadas"_s : u"Etiquetas"_s);
@@ -245,7 +243,7 @@ void Planilha::fim()
 
 void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, const VarianteCabecalho &variante,
                           const FiltroEstoque &filtro, report::Report &impresso, db::Query &principal,
-                          db::Query *etiquetas, db::Query *enderecadas)
+                          report::Pipeline *etiquetas, report::Pipeline *enderecadas)
 {
     ui::gravaArquivo(caminho, [&](const QString &parcial) {
         Planilha planilha(parcial, layout, filtro);

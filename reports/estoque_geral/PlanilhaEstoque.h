@@ -6,6 +6,7 @@ namespace est03::db {
 class Query;
 }
 namespace est03::report {
+class Pipeline;
 class Report;
 }
 
@@ -21,11 +22,11 @@ struct VarianteCabecalho;
 // total; outline levels to fold the groups), numbers and dates as real cells with the
 // layout's formats. The layout's rows are walked, not printed. In the analytic form a
 // second sheet lists every tag with its row's keys, from the tag lists that each row's
-// handler opens for the printed lists. `principal` (the layout's main query) is open; it
+// handler reads for the printed lists. `principal` (the layout's main query) is open; it
 // is read from its first row. Throws on failure and leaves no file behind.
 void gravaPlanilhaEstoque(const QString &caminho, const LayoutBloco &layout, const VarianteCabecalho &variante,
                           const FiltroEstoque &filtro, report::Report &impresso, db::Query &principal,
-                          db::Query *etiquetas, db::Query *enderecadas);
+                          report::Pipeline *etiquetas, report::Pipeline *enderecadas);
 
 // The spreadsheet form of a layout number format ("#,0.000;-#,0.000" -> "#,##0.000;-#,##0.000").
 QString formatoPlanilha(const QString &formatoLayout);

@@ -2,6 +2,7 @@
 
 #include "reports/estoque_geral/LayoutEstoque.h"
 #include "reports/estoque_geral/MontagemSql.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/PlanilhaEstoque.h"
 
 #include "dbutil/U_KELDA.h"
@@ -18,11 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace est03::estoque {
 
-// A break's three queries with their pipelines, and its layouts.
+// A break's queries with their pipelines, and its layouts. The tag lists print from the
+// two walks; the per-row statements keyed by a row's full key are kept for the DBA.
 struct RelatorioEstoque::Conjunto
 {
     db::Query principal, analitica, enderecadas;
-    report::DBPipeline pipePrincipal{&principal}, pipeAnalitica{&analitica}, pipeEnderecadas{&enderecadas};
+    report::DBPipeline pipePrincipal{&principal};
+    PasseioEtiquetas passeioEtiquetas, passeioEnderecadas;
     QHash<const void *, std::shared_ptr<report::Report>> layouts;   // by builder
 };
 
@@ -239,12 +242,30 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
         c->enderecadas.setSqlText(
             montaSql(q.arquivoSql, u"detalhe"_s,
                      {{u"enderecamento"_s, u"enderecamento_enderecado"_s}, {pecaData, pecaDataDetalhe}}));
+    if (q.etiquetas) {
+        // The key as both statements name its columns (the end of their ORDER BY).
+        QStringList chaves;
+        for (const QString &k : montaSql(q.arquivoSql, u"ordem_chave"_s).split(u','))
+            chaves << k.trimmed();
+        auto passeio = [&](PasseioEtiquetas &p, const QString &enderecamento) {
+            p.consulta().setSqlText(montaSql(q.arquivoSql, u"passeio"_s,
+                                             {{u"enderecamento"_s, enderecamento},
+                                              {u"colunas_etiqueta"_s, u"colunas_etiqueta_passeio"_s},
+                                              {u"ordem_etiqueta"_s, u"ordem_etiqueta_passeio"_s}}));
+            p.setChaves(chaves);
+        };
+        passeio(c->passeioEtiquetas, u"enderecamento_analitico"_s);
+        if (q.temEnderecadas())
+            passeio(c->passeioEnderecadas, u"enderecamento_enderecado"_s);
+    }
     // Several breaks share one set of queries (the product statements): the handlers act
     // for the break being run.
     Conjunto *raw = c.get();
     c->principal.beforeOpen.connect([this](db::Query &query) { abreSintetico(query); });
     c->analitica.beforeOpen.connect([this, raw](db::Query &query) { abreDetalhe(query, true, raw->principal); });
     c->enderecadas.beforeOpen.connect([this, raw](db::Query &query) { abreDetalhe(query, false, raw->principal); });
+    c->passeioEtiquetas.consulta().beforeOpen.connect([this](db::Query &query) { abrePasseio(query, true); });
+    c->passeioEnderecadas.consulta().beforeOpen.connect([this](db::Query &query) { abrePasseio(query, false); });
     m_conjuntos.insert(q.arquivoSql, c);
     return *c;
 }
@@ -257,7 +278,8 @@ db::Query &RelatorioEstoque::consultaPrincipal(const Quebra &q)
 RelatorioEstoque::Consultas RelatorioEstoque::consultas(const Quebra &q)
 {
     Conjunto &c = conjunto(q);
-    return {c.principal, q.etiquetas ? &c.analitica : nullptr, q.temEnderecadas() ? &c.enderecadas : nullptr};
+    return {c.principal, q.etiquetas ? &c.passeioEtiquetas : nullptr,
+            q.temEnderecadas() ? &c.passeioEnderecadas : nullptr};
 }
 
 void RelatorioEstoque::gravaPlanilha(const QString &caminho, const Quebra &q, db::Query &principal)
@@ -270,12 +292,22 @@ void RelatorioEstoque::gravaPlanilha(const QString &caminho, const Quebra &q, db
                          c.etiquetas, c.enderecadas);
 }
 
+db::Query &RelatorioEstoque::detalheDaLinha(const Quebra &q, bool enderecadas)
+{
+    Conjunto &c = conjunto(q);
+    db::Query &d = enderecadas ? c.enderecadas : c.analitica;
+    abreDetalhe(d, !enderecadas, c.principal);
+    return d;
+}
+
 void RelatorioEstoque::fechaConsultas()
 {
     for (const auto &c : std::as_const(m_conjuntos)) {
         c->principal.close();
         c->analitica.close();
         c->enderecadas.close();
+        c->passeioEtiquetas.fecha();
+        c->passeioEnderecadas.fecha();
     }
 }
 
@@ -288,7 +320,7 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
     if (it != c.layouts.end())
         return **it;
     std::shared_ptr<report::Report> r =
-        forma.monta(&c.pipePrincipal, &c.pipeAnalitica, q.temEnderecadas() ? &c.pipeEnderecadas : nullptr);
+        forma.monta(&c.pipePrincipal, &c.passeioEtiquetas, q.temEnderecadas() ? &c.passeioEnderecadas : nullptr);
     report::Report *raw = r.get();
     r->pageHeader().beforePrint = [this, raw](report::Band &) {
         preencheCabecalho(*raw, m_filtro, m_quebra->cabecalho, m_logo);
@@ -297,15 +329,8 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
     if (q.etiquetas) {
         r->detail().beforePrint = [this, raw, cj](report::Band &) {
             preparaDetalhe(
-                *raw, m_filtro,
-                [cj] {
-                    cj->analitica.close();
-                    cj->analitica.open();
-                },
-                [cj] {
-                    cj->enderecadas.close();
-                    cj->enderecadas.open();
-                });
+                *raw, m_filtro, [cj] { cj->passeioEtiquetas.avanca(cj->principal); },
+                [cj] { cj->passeioEnderecadas.avanca(cj->principal); });
             if (aoLerLinha)
                 aoLerLinha();
         };
@@ -314,11 +339,12 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
     return *r;
 }
 
-// Opening of a main query: the filters' pieces on, the others off, the order chosen.
-void RelatorioEstoque::abreSintetico(db::Query &c)
+namespace {
+
+// The filters' pieces on, the others off, the order chosen: the main query and the walks
+// of its tags open alike, so that they read the same labels in the same order.
+void abreComoPrincipal(Abertura &a, const Quebra &q, const FiltroEstoque &f)
 {
-    const Quebra &q = *m_quebra;
-    Abertura a(m_filtro, q, Lista::Principal);
     a.filtros([](PassoJanela) { return false; });
     // Every order of the statements, which the product breaks share.
     for (const Quebra &outra : quebras()) {
@@ -327,7 +353,25 @@ void RelatorioEstoque::abreSintetico(db::Query &c)
             a.desliga(outra.ordemDescricao);
         }
     }
-    a.liga(m_filtro.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
+    a.liga(f.ordemAlfabetica ? q.ordemDescricao : q.ordemCodigo);
+}
+
+} // namespace
+
+// Opening of a main query.
+void RelatorioEstoque::abreSintetico(db::Query &c)
+{
+    Abertura a(m_filtro, *m_quebra, Lista::Principal);
+    abreComoPrincipal(a, *m_quebra, m_filtro);
+    a.aplica(c, m_ultimas[&c]);
+}
+
+// Opening of a walk of tags: the main query's filters and order, the addressed split of
+// its list.
+void RelatorioEstoque::abrePasseio(db::Query &c, bool etiquetas)
+{
+    Abertura a(m_filtro, *m_quebra, etiquetas ? Lista::Etiquetas : Lista::Enderecadas);
+    abreComoPrincipal(a, *m_quebra, m_filtro);
     a.aplica(c, m_ultimas[&c]);
 }
 

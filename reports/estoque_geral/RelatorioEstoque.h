@@ -32,6 +32,8 @@ struct AberturaAnterior
 // The stock report's queries, pipelines and layouts, made from the break table when a
 // break is first run and kept for the window's life. Every opening handler and band
 // handler reads the filter state that the run set last.
+class PasseioEtiquetas;
+
 class RelatorioEstoque
 {
 public:
@@ -53,15 +55,18 @@ public:
     // The break's main query and its layout for the chosen form. The break must be built.
     db::Query &consultaPrincipal(const Quebra &q);
     report::Report &layout(const Quebra &q, bool analitico);
-    // The break's queries: the main one, its tag list and its addressed tags (null when the
-    // break has none).
+    // The break's main query and the walks of its tag list and of its addressed tags (null
+    // when the break has none), each holding the current row's tags.
     struct Consultas
     {
         db::Query &principal;
-        db::Query *etiquetas;
-        db::Query *enderecadas;
+        PasseioEtiquetas *etiquetas;
+        PasseioEtiquetas *enderecadas;
     };
     Consultas consultas(const Quebra &q);
+    // The per-row statement of a tag list (or of the addressed tags) keyed by the main
+    // query's current row, as the plant's Oracle server would run it; not opened.
+    db::Query &detalheDaLinha(const Quebra &q, bool enderecadas);
 
     // The workbook of a stock-block break's report, from its open main query and its tag
     // lists (PlanilhaEstoque.h).
@@ -71,7 +76,7 @@ public:
     // state it started from (and, without WAL, hold writers off).
     void fechaConsultas();
 
-    // Called after each detail row's tag lists reopened (progress of long runs).
+    // Called after each detail row's tag lists are read (progress of long runs).
     std::function<void()> aoLerLinha;
 
 private:
@@ -79,6 +84,7 @@ private:
     Conjunto &conjunto(const Quebra &q);
     void abreSintetico(db::Query &c);
     void abreDetalhe(db::Query &c, bool etiquetas, db::Query &principal);
+    void abrePasseio(db::Query &c, bool etiquetas);
 
     std::unordered_map<const db::Query *, AberturaAnterior> m_ultimas;   // by statement
     const Quebra *m_quebra = nullptr;

@@ -9,6 +9,7 @@
 #include "EstoqueFixture.h"
 
 #include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
@@ -120,9 +121,10 @@ private slots:
             l.caixas = principal.fieldByName(u"CAIXAS"_s).asFloat();
             l.pecas = principal.fieldByName(u"QUANTIDADE_PECAS"_s).asFloat();
             l.peso = principal.fieldByName(u"PESO"_s).asFloat();
-            est03::db::Query *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
+            est03::estoque::PasseioEtiquetas *ana =
+                w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
             for (ana->first(); !ana->eof(); ana->next())
-                l.etiquetas.insert(ana->fieldByName(u"ID"_s).asInteger());
+                l.etiquetas.insert(ana->value(u"ID"_s).toLongLong());
             ana->first();
             const QString onde = QStringLiteral("contract %1 product %2").arg(chave.first).arg(chave.second);
             if (l.caixas != double(l.etiquetas.size()))

@@ -7,6 +7,7 @@
 #include "XlsxReader.h"
 
 #include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
@@ -21,6 +22,8 @@
 #include "ui/common/U_Preview.h"
 
 #include <QCheckBox>
+
+#include <sqlite3.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +39,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Statements of the connection still stepping: none once a run has ended, however it ended.
+int instrucoesEmCurso(sqlite3 *db)
+{
+    int n = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        n += sqlite3_stmt_busy(st) ? 1 : 0;
+    return n;
+}
 
 constexpr int kQuebraContrato = 1;
 
@@ -160,17 +172,20 @@ class tst_RelatorioContrato : public QObject
     void comparaEtiquetas(const std::map<Chave, Soma> &esperadas, bool agrupadas)
     {
         est03::db::Query &q = principal();
-        est03::db::Query *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
-        est03::db::Query *end = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).enderecadas;
+        est03::estoque::PasseioEtiquetas *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
+        est03::estoque::PasseioEtiquetas *end =
+            w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).enderecadas;
         QVERIFY(ana && end);
-        auto ids = [](est03::db::Query &d) {
+        // The rows read again from the first, each list walked beside its row.
+        auto ids = [&q](est03::estoque::PasseioEtiquetas &d) {
             std::set<qint64> s;
-            d.close();
-            d.open();
-            for (; !d.eof(); d.next())
-                s.insert(d.fieldByName(u"ID"_s).asInteger());
+            d.avanca(q);
+            for (d.first(); !d.eof(); d.next())
+                s.insert(d.value(u"ID"_s).toLongLong());
             return s;
         };
+        ana->fecha();
+        end->fecha();
         int linhas = 0;
         for (q.open(); !q.eof(); q.next(), ++linhas) {
             const Chave k{q.fieldByName(u"ID_ORDEM_VENDA"_s).isNull() ? -1 : q.fieldByName(u"ID_ORDEM_VENDA"_s).asInteger(),
@@ -379,7 +394,8 @@ private slots:
             est03::db::Query &q = principal();
             const Chave k{q.fieldByName(u"ID_ORDEM_VENDA"_s).isNull() ? -1 : q.fieldByName(u"ID_ORDEM_VENDA"_s).asInteger(),
                           q.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger()};
-            est03::db::Query *ana = w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
+            est03::estoque::PasseioEtiquetas *ana =
+                w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas;
             size_t n = 0;
             for (ana->first(); !ana->eof(); ana->next())
                 ++n;
@@ -722,7 +738,8 @@ private slots:
         QVERIFY2(primeiraAntes, "the preview came up after its last page was made");
         QVERIFY(feitas >= 1);
         QVERIFY(!principal().active());
-        QVERIFY(!w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->active());
+        QVERIFY(!w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->consulta().active());
+        QCOMPARE(instrucoesEmCurso(fx->handle()), 0);
 
         QString previa, umaPassada;
         int paginas = 0;
@@ -771,7 +788,8 @@ private slots:
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(!QFile::exists(pdf + u".parcial"_s));
         QVERIFY(!principal().active());
-        QVERIFY(!w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->active());
+        QVERIFY(!w->relatorio().consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->consulta().active());
+        QCOMPARE(instrucoesEmCurso(fx->handle()), 0);
         QVERIFY(fx->messages.isEmpty());
         QVERIFY(w->findChild<QProgressDialog *>() == nullptr);
 

@@ -9,6 +9,7 @@
 
 #include "reports/estoque_geral/LayoutEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
@@ -125,16 +126,19 @@ class tst_RelatorioFontes : public QObject
     void comparaLinhas(const Grupos &esperados, const QStringList &campos, bool analitico, bool agrupadas)
     {
         est03::db::Query &q = principal();
-        est03::db::Query *ana = w->relatorio().consultas(quebra()).etiquetas;
-        est03::db::Query *end = w->relatorio().consultas(quebra()).enderecadas;
-        auto ids = [](est03::db::Query &d) {
+        est03::estoque::PasseioEtiquetas *ana = w->relatorio().consultas(quebra()).etiquetas;
+        est03::estoque::PasseioEtiquetas *end = w->relatorio().consultas(quebra()).enderecadas;
+        // The rows read again from the first, each list walked beside its row.
+        auto ids = [&q](est03::estoque::PasseioEtiquetas &d) {
             std::set<qint64> s;
-            d.close();
-            d.open();
-            for (; !d.eof(); d.next())
-                s.insert(d.fieldByName(u"ID"_s).asInteger());
+            d.avanca(q);
+            for (d.first(); !d.eof(); d.next())
+                s.insert(d.value(u"ID"_s).toLongLong());
             return s;
         };
+        for (auto *d : {ana, end})
+            if (d)
+                d->fecha();
         std::set<QString> vistas;
         for (q.close(), q.open(); !q.eof(); q.next()) {
             const QString k = chaveDaLinha(q, campos);
@@ -512,11 +516,14 @@ private slots:
         executa();
         std::set<qint64> listadas;
         est03::db::Query &q = principal();
-        est03::db::Query *ana = w->relatorio().consultas(quebra()).etiquetas;
+        est03::estoque::PasseioEtiquetas *ana = w->relatorio().consultas(quebra()).etiquetas;
         QVERIFY(ana);
-        for (q.close(), q.open(); !q.eof(); q.next())
-            for (ana->close(), ana->open(); !ana->eof(); ana->next())
-                listadas.insert(ana->fieldByName(u"ID"_s).asInteger());
+        ana->fecha();
+        for (q.close(), q.open(); !q.eof(); q.next()) {
+            ana->avanca(q);
+            for (ana->first(); !ana->eof(); ana->next())
+                listadas.insert(ana->value(u"ID"_s).toLongLong());
+        }
         auto ids = [this](const char *sql) {
             std::set<qint64> r;
             sqlite3_stmt *st = nullptr;

@@ -11,6 +11,7 @@
 
 #include "reports/estoque_geral/FiltroEstoque.h"
 #include "reports/estoque_geral/Quebras.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
 
@@ -20,6 +21,7 @@
 #include "platform/report/Elements.h"
 #include "platform/report/Report.h"
 #include "ui/common/DateField.h"
+#include "ui/common/EventGuard.h"
 #include "ui/common/RadioGroup.h"
 
 #include <QCheckBox>
@@ -36,6 +38,15 @@ using namespace Qt::Literals::StringLiterals;
 using est03::estoque::FiltroEstoque;
 
 namespace {
+
+// Statements of the connection still stepping: none once a run has ended, however it ended.
+int instrucoesEmCurso(sqlite3 *db)
+{
+    int n = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        n += sqlite3_stmt_busy(st) ? 1 : 0;
+    return n;
+}
 
 const QDate kHoje(2024, 6, 14);
 
@@ -137,12 +148,12 @@ QString chaveDaLinha(est03::db::Query &q, int quebra)
     return partes.join(u'|');
 }
 
-std::vector<qint64> ids(est03::db::Query &q)
+std::vector<qint64> ids(est03::report::Pipeline &p)
 {
     std::vector<qint64> v;
-    for (q.first(); !q.eof(); q.next())
-        v.push_back(q.fieldByName(u"ID"_s).asInteger());
-    q.first();
+    for (p.first(); !p.eof(); p.next())
+        v.push_back(p.value(u"ID"_s).toLongLong());
+    p.first();
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -526,6 +537,159 @@ private slots:
             if (separa)
                 QVERIFY2(l.enderecadas == s.enderecadas, qPrintable(l.chave));
         }
+    }
+
+    // Rows whose keys differ only by an accent, by NULL or by a day boundary (labels at
+    // 23:59:59 and at midnight): the rows and their tags are read in two statements and met
+    // by key, so a list that took its neighbour's labels, or fell behind, shows here. Each
+    // printed row's lists hold as many tags as the row counts, and no tag prints twice.
+    void listasDeChavesVizinhas_data()
+    {
+        QTest::addColumn<int>("quebra");
+        QTest::addColumn<bool>("agrupa");
+        QTest::addColumn<bool>("alfabetica");
+        for (int quebra : {1, 2, 3, 6, 12, 13, 16})
+            QTest::addRow("%d", quebra) << quebra << true << false;
+        QTest::newRow("6 alfabética") << 6 << false << true;
+        QTest::newRow("16 alfabética") << 16 << false << true;
+    }
+
+    void listasDeChavesVizinhas()
+    {
+        QFETCH(int, quebra);
+        QFETCH(bool, agrupa);
+        QFETCH(bool, alfabetica);
+        const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+        // The most common product and line: its labels alternate among three production
+        // items whose codes differ by an accent or are NULL, and half of them move to the
+        // last second of their day, the others to the next midnight.
+        const auto alvo = consulta(fx->handle(), u"SELECT SEQUENCIAL_PRODUTO, SEQUENCIAL_LINHA FROM KELDA_PCP__LOTE_ENTRADA "
+                                                  u"GROUP BY 1, 2 ORDER BY COUNT(*) DESC LIMIT 1"_s);
+        QCOMPARE(alvo.size(), size_t(1));
+        const auto itens = consulta(fx->handle(), u"SELECT ID_ITEM_TABELA_PCP FROM KELDA_PCP__ITEM_TABELA_PCP "
+                                                  u"ORDER BY ID_ITEM_TABELA_PCP LIMIT 3"_s);
+        QCOMPARE(itens.size(), size_t(3));
+        const QString onde = QStringLiteral("SEQUENCIAL_PRODUTO = %1 AND SEQUENCIAL_LINHA = %2")
+                                 .arg(alvo[0][0].toLongLong())
+                                 .arg(alvo[0][1].toLongLong());
+        fx->run(u"CREATE TEMP TABLE GUARDA_ETIQUETA AS SELECT ID, ID_ITEM_TABELA_PCP, DATA_PRODUCAO "
+                u"FROM KELDA_PCP__LOTE_ENTRADA WHERE "_s + onde);
+        fx->run(u"CREATE TEMP TABLE GUARDA_ITEM AS SELECT ID_ITEM_TABELA_PCP, RASTREABILIDADE FROM KELDA_PCP__ITEM_TABELA_PCP"_s);
+        struct Restaura
+        {
+            EstoqueFixture *fx;
+            ~Restaura()
+            {
+                fx->run(u"UPDATE KELDA_PCP__LOTE_ENTRADA SET ID_ITEM_TABELA_PCP = G.ID_ITEM_TABELA_PCP, "
+                        u"DATA_PRODUCAO = G.DATA_PRODUCAO FROM GUARDA_ETIQUETA G WHERE G.ID = KELDA_PCP__LOTE_ENTRADA.ID"_s);
+                fx->run(u"UPDATE KELDA_PCP__ITEM_TABELA_PCP SET RASTREABILIDADE = G.RASTREABILIDADE FROM GUARDA_ITEM G "
+                        u"WHERE G.ID_ITEM_TABELA_PCP = KELDA_PCP__ITEM_TABELA_PCP.ID_ITEM_TABELA_PCP"_s);
+                fx->run(u"DROP TABLE GUARDA_ETIQUETA"_s);
+                fx->run(u"DROP TABLE GUARDA_ITEM"_s);
+            }
+        } restaura{fx.get()};
+        const qint64 i1 = itens[0][0].toLongLong(), i2 = itens[1][0].toLongLong(), i3 = itens[2][0].toLongLong();
+        fx->run(QStringLiteral("UPDATE KELDA_PCP__ITEM_TABELA_PCP SET RASTREABILIDADE = CASE ID_ITEM_TABELA_PCP "
+                               "WHEN %1 THEN 'LOTE Á' WHEN %2 THEN 'LOTE A' ELSE NULL END "
+                               "WHERE ID_ITEM_TABELA_PCP IN (%1, %2, %3)")
+                    .arg(i1).arg(i2).arg(i3));
+        fx->run(QStringLiteral("UPDATE KELDA_PCP__LOTE_ENTRADA SET ID_ITEM_TABELA_PCP = CASE ID %% 3 WHEN 0 THEN %1 "
+                               "WHEN 1 THEN %2 ELSE %3 END, DATA_PRODUCAO = CAST(DATA_PRODUCAO AS INTEGER) + "
+                               "CASE ID %% 2 WHEN 0 THEN 86399.0 / 86400 ELSE 1 END WHERE ")
+                    .replace(u"%%"_s, u"%"_s)
+                    .arg(i1).arg(i2).arg(i3) + onde);
+
+        auto w = std::make_unique<TF_REstoqueGeral>();
+        w->setAttribute(Qt::WA_DontShowOnScreen, true);
+        w->show();
+        controles(w).cmbQuebra->setCurrentIndex(quebra);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(agrupa);
+        if (alfabetica)
+            controles(w).rgOrdenacao->setItemIndex(1);
+        digita(*w, controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        const QString pdf = saida.filePath(QStringLiteral("vizinhas%1.pdf").arg(quebra));
+        w->setArquivoPdf(pdf);
+
+        est03::estoque::RelatorioEstoque &rel = w->relatorio();
+        const bool separa = agrupa && q.temEnderecadas();
+        int linhas = 0;
+        qint64 contadas = 0;
+        std::set<qint64> impressas;
+        QStringList falhas;
+        rel.aoLerLinha = [&] {
+            est03::db::Query &p = rel.consultas(q).principal;
+            const std::vector<qint64> etiquetas = ids(*rel.consultas(q).etiquetas);
+            const std::vector<qint64> enderecadas = separa ? ids(*rel.consultas(q).enderecadas) : std::vector<qint64>{};
+            const qint64 caixas = p.fieldByName(u"CAIXAS"_s).asInteger();
+            // A layout without the addressed split's figures checks the sum alone.
+            const est03::db::Field *naoEnd = p.findField(u"CAIXAS_NAO_END"_s);
+            const qint64 esperadas = !separa ? caixas : naoEnd ? naoEnd->asInteger() : qint64(etiquetas.size());
+            if (qint64(etiquetas.size()) != esperadas || qint64(etiquetas.size() + enderecadas.size()) != caixas)
+                falhas << QStringLiteral("row %1: %2 + %3 tags, %4 boxes").arg(linhas).arg(etiquetas.size())
+                              .arg(enderecadas.size()).arg(caixas);
+            for (const auto *lista : {&etiquetas, &enderecadas})
+                for (qint64 id : *lista)
+                    if (!impressas.insert(id).second)
+                        falhas << QStringLiteral("row %1: tag %2 printed twice").arg(linhas).arg(id);
+            contadas += caixas;
+            ++linhas;
+        };
+        w->Imprime_Visualiza(nullptr);
+        rel.aoLerLinha = nullptr;
+        QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
+        QVERIFY2(fx->messages.isEmpty(), qPrintable(fx->messageTexts().join(u'\n')));
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.mid(0, 5).join(u'\n')));
+        QVERIFY(linhas > 0);
+        QCOMPARE(qint64(impressas.size()), contadas);
+    }
+
+    // A run stopped half-way through its rows (Cancel, a signal) leaves no statement
+    // stepping on the connection: the main query and both walks of tags are closed.
+    void paradaNoMeioFechaAsInstrucoes_data()
+    {
+        QTest::addColumn<int>("quebra");
+        for (int quebra : {1, 3, 7})
+            QTest::addRow("%d", quebra) << quebra;
+    }
+
+    void paradaNoMeioFechaAsInstrucoes()
+    {
+        QFETCH(int, quebra);
+        const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
+        auto w = std::make_unique<TF_REstoqueGeral>();
+        w->setAttribute(Qt::WA_DontShowOnScreen, true);
+        w->show();
+        controles(w).cmbQuebra->setCurrentIndex(quebra);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        controles(w).chkAgruparEnderecadas->setChecked(q.temEnderecadas());
+        digita(*w, controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        const QString pdf = saida.filePath(QStringLiteral("parada%1.pdf").arg(quebra));
+        QFile::remove(pdf);
+        w->setArquivoPdf(pdf);
+        est03::estoque::RelatorioEstoque &rel = w->relatorio();
+        int linhas = 0;
+        int emCurso = 0;
+        rel.aoLerLinha = [&] {
+            if (++linhas < 3)
+                return;
+            emCurso = instrucoesEmCurso(fx->handle());
+            throw est03::ui::AbortError();
+        };
+        bool parou = false;
+        try {
+            w->Imprime_Visualiza(nullptr);
+        } catch (const est03::ui::AbortError &) {
+            parou = true;   // the window's event guard drops it
+        }
+        rel.aoLerLinha = nullptr;
+        QVERIFY(parou);
+        QCOMPARE(linhas, 3);
+        QVERIFY2(emCurso >= 2, "the run was not stopped while its walk was open");
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(instrucoesEmCurso(fx->handle()), 0);
+        QVERIFY(!rel.consultas(q).etiquetas->consulta().active());
+        QVERIFY(fx->errors.isEmpty());
     }
 
     // One product over every warehouse: each warehouse group holds a single row and still

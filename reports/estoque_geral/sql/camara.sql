@@ -24,3 +24,6 @@ TM.DESCRICAO_CAMARA, TM.DESCRICAO_PRODUTO
            /*P_ID_CAMARA(I)*/ AND V.ID_CAMARA = :P_ID_CAMARA /*P_ID_CAMARA(F)*/
 
 -- @@ enderecamento_analitico
+
+-- @@ ordem_chave
+ID_CAMARA, SEQUENCIAL_PRODUTO

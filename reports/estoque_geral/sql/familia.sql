@@ -12,6 +12,11 @@
 -- the product (or of the plant) once per printed row. Each branch reads the labels first
 -- (/*+ ORDERED */) and reaches every other table by its key: left to itself the planner
 -- would rather read every label once per row of a small table (groups, conservation types).
+-- The run reads a report's tag lists in one pass ("passeio"): the main statement's labels,
+-- not grouped, in the main rows' order, completed by the row's full key (ordem_chave, the
+-- key's columns as the main statement names them) and the tag order, so that each row
+-- meets its labels in turn. The per-row detail statement ("detalhe") is the same list for
+-- one row, keyed by the row's full key, for the DBA.
 
 -- @@ sintetico
 SELECT {{colunas_quebra}}
@@ -20,14 +25,50 @@ SELECT {{colunas_quebra}}
        TM.DESCRICAO_PRODUTO,
 {{agregados}}
 {{empresa_e_ecos}}
+{{origem_tm}}
+ GROUP BY {{agrupamento}}
+{{ordenacao}}
+
+-- @@ passeio
+SELECT {{colunas_passeio_quebra}}
+       TM.SEQUENCIAL_PRODUTO,
+       TO_NUMBER(TM.CODIGO_PRODUTO) CODIGO_PRODUTO,
+       TM.DESCRICAO_PRODUTO,
+{{colunas_passeio}}
+{{origem_tm}}
+{{ordenacao}}
+
+-- @@ origem_tm
   FROM (
 {{ramo_e}}
          UNION ALL
 {{ramo_g}}
        )TM
- GROUP BY {{agrupamento}}
- /*P_ORDER_CODIGO(I)*/ ORDER BY {{ordem_codigo}} /*P_ORDER_CODIGO(F)*/
- /*P_ORDER_DESCRICAO(I)*/ ORDER BY {{ordem_descricao}} /*P_ORDER_DESCRICAO(F)*/
+
+-- @@ colunas_passeio_quebra
+{{colunas_quebra}}
+
+-- @@ colunas_passeio
+       TM.ID ETQ_ID, TM.PESO ETQ_PESO, TM.ETQ_NUMERO_CAIXA, TM.ETQ_DATA_PRODUCAO, USER ETQ_USUARIO
+
+-- @@ ordenacao
+ /*P_ORDER_CODIGO(I)*/ ORDER BY {{ordem_codigo}}, {{ordem_chave}}{{ordem_etiqueta}} /*P_ORDER_CODIGO(F)*/
+ /*P_ORDER_DESCRICAO(I)*/ ORDER BY {{ordem_descricao}}, {{ordem_chave}}{{ordem_etiqueta}} /*P_ORDER_DESCRICAO(F)*/
+
+-- @@ ordem_chave
+SEQUENCIAL_PRODUTO
+
+-- @@ ordem_etiqueta
+
+-- @@ ordem_etiqueta_passeio
+, ETQ_DATA_PRODUCAO, ETQ_NUMERO_CAIXA, ETQ_ID
+
+-- @@ colunas_etiqueta
+
+-- @@ colunas_etiqueta_passeio
+, V.NUMERO_CAIXA ETQ_NUMERO_CAIXA, V.DATA_PRODUCAO ETQ_DATA_PRODUCAO
+
+-- @@ enderecamento
 
 -- @@ agrupamento_produto
 TM.SEQUENCIAL_PRODUTO, TO_NUMBER(TM.CODIGO_PRODUTO), TM.DESCRICAO_PRODUTO
@@ -57,7 +98,7 @@ SUM(QUANTIDADE) QUANTIDADE
 -- @@ ramo_e
         SELECT /*+ ORDERED */ V.ID, {{colunas_ramo}}
                V.ID_CAMARA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
-               V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE
+               V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE{{colunas_etiqueta}}
 {{origem_e}}
 {{juncoes}}
          WHERE V.TIPO = 'E'
@@ -65,11 +106,12 @@ SUM(QUANTIDADE) QUANTIDADE
            AND {{regra_produto}}
 {{regras}}
 {{pecas}}
+{{enderecamento}}
 
 -- @@ ramo_g
         SELECT /*+ ORDERED */ V.ID, {{colunas_ramo}}
                V.ID_CAMARA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
-               V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE
+               V.DESCRICAO_PRODUTO, V.PESO, V.QUANTIDADE{{colunas_etiqueta}}
 {{origem_g}}
 {{juncoes}}
          WHERE V.TIPO = 'G'
@@ -78,6 +120,7 @@ SUM(QUANTIDADE) QUANTIDADE
 {{regras}}
 {{pecas}}
 {{peca_data_base_g}}
+{{enderecamento}}
 
 -- @@ origem_e
           /*P_EXPEDIDO(I)*/ FROM KELDA.V_POSICAO_ETIQUETA V /*P_EXPEDIDO(F)*/

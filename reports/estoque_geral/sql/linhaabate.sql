@@ -20,7 +20,7 @@ TM.DESCRICAO_PRODUTO
 -- @@ selecao_sintetica
         SELECT /*+ ORDERED */ V.ID, V.ID_CAMARA, V.SEQUENCIAL_LINHA, V.SEQUENCIAL_PRODUTO, TO_NUMBER(V.CODIGO_PRODUTO) CODIGO_PRODUTO,
                V.DESCRICAO_PRODUTO, V.PESO, LI.CODIGO_LINHA CODIGO_LINHA, LI.DESCRICAO DESCRICAO_LINHA, V.QUANTIDADE,
-               QC.ID_QUALIDADE_CARCACA, QC.DESCRICAO DESC_CLASSIFICACAO
+               QC.ID_QUALIDADE_CARCACA, QC.DESCRICAO DESC_CLASSIFICACAO{{colunas_etiqueta}}
 
 -- @@ selecao_detalhe
         SELECT /*+ ORDERED */ V.ID, V.PESO, V.NUMERO_CAIXA, V.DATA_PRODUCAO, USER USUARIO, QC.DESCRICAO DESCRICAO_LINHA
@@ -29,15 +29,18 @@ TM.DESCRICAO_PRODUTO
 {{selecao_sintetica}}
 {{banda_1}}
            AND {{regra_produto}}
+{{enderecamento}}
          UNION ALL
 {{selecao_sintetica}}
 {{banda_2}}
            AND {{regra_produto}}
+{{enderecamento}}
 
 -- @@ ramo_g
 {{selecao_sintetica}}
 {{pecas_penduradas}}
            AND {{regra_produto}}
+{{enderecamento}}
 
 -- @@ detalhe
 SELECT TMP.* FROM (
@@ -114,3 +117,6 @@ SELECT TMP.* FROM (
 {{regras}}
 {{pecas}}
 {{peca_data_base_g}}
+
+-- @@ ordem_chave
+SEQUENCIAL_LINHA, ID_QUALIDADE_CARCACA, SEQUENCIAL_PRODUTO

@@ -1,0 +1,148 @@
+#include "reports/estoque_geral/PasseioEtiquetas.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace est03::estoque {
+
+namespace {
+
+const QString kPrefixo = u"ETQ_"_s;
+
+bool numero(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool mesmoValorDeChave(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (numero(a) || numero(b))
+        return numero(a) && numero(b) && a.toDouble() == b.toDouble();
+    const bool dataA = a.typeId() == QMetaType::QDateTime || a.typeId() == QMetaType::QDate;
+    const bool dataB = b.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDate;
+    if (dataA || dataB)
+        return dataA && dataB && a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+PasseioEtiquetas::PasseioEtiquetas() = default;
+
+int PasseioEtiquetas::indice(const QString &nome) const
+{
+    for (qsizetype i = 0; i < m_nomes.size(); ++i)
+        if (m_nomes[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void PasseioEtiquetas::abre()
+{
+    m_consulta.open();
+    m_nomes.clear();
+    m_colunasEtiqueta.clear();
+    m_colunasChave.clear();
+    const QStringList colunas = m_consulta.fieldNames();
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        if (colunas[i].startsWith(kPrefixo, Qt::CaseInsensitive)) {
+            m_nomes << colunas[i].mid(kPrefixo.size());
+            m_colunasEtiqueta.push_back(int(i));
+        }
+    }
+    for (const QString &c : std::as_const(m_chaves)) {
+        qsizetype i = colunas.size() - 1;
+        while (i >= 0 && colunas[i].compare(c, Qt::CaseInsensitive) != 0)
+            --i;
+        if (i < 0)
+            throw std::logic_error("tag walk without key column " + c.toStdString());
+        m_colunasChave.push_back(int(i));
+    }
+    m_temAnterior = false;
+}
+
+bool PasseioEtiquetas::mesmaChave(const std::vector<QVariant> &chave)
+{
+    for (size_t k = 0; k < chave.size(); ++k)
+        if (!mesmoValorDeChave(m_consulta.field(m_colunasChave[k]).value(), chave[k]))
+            return false;
+    return true;
+}
+
+void PasseioEtiquetas::avanca(db::Query &principal)
+{
+    const int linha = principal.recNo();
+    // The same row again (a band made twice): its tags are held already.
+    if (m_linhaAberta && m_consulta.active() && linha == m_linhaPrincipal)
+        return;
+    // The rows read again from the first (a second output of the run): the walk too.
+    if (m_consulta.active() && linha < m_linhaPrincipal)
+        m_consulta.close();
+    m_linhaPrincipal = linha;
+    if (!m_consulta.active())
+        abre();
+    std::vector<QVariant> chave;
+    chave.reserve(size_t(m_chaves.size()));
+    for (const QString &c : std::as_const(m_chaves))
+        chave.push_back(principal.fieldByName(c).value());
+
+    m_linhas.clear();
+    m_atual = 0;
+    m_linhaAberta = true;
+    // A label of the row before still ahead: the walk and the rows are not in one order.
+    if (m_temAnterior && !m_consulta.eof() && mesmaChave(m_chaveAnterior)
+        && !mesmaChave(chave))
+        throw std::logic_error("the tag walk fell behind the report's rows");
+    for (; !m_consulta.eof() && mesmaChave(chave); m_consulta.next()) {
+        std::vector<QVariant> linha;
+        linha.reserve(m_colunasEtiqueta.size());
+        for (int i : m_colunasEtiqueta)
+            linha.push_back(m_consulta.field(i).value());
+        m_linhas.push_back(std::move(linha));
+    }
+    m_chaveAnterior = std::move(chave);
+    m_temAnterior = true;
+}
+
+void PasseioEtiquetas::fecha()
+{
+    m_consulta.close();
+    m_linhas.clear();
+    m_linhas.shrink_to_fit();
+    m_linhaAberta = false;
+    m_temAnterior = false;
+    m_atual = 0;
+    m_linhaPrincipal = 0;
+}
+
+QVariant PasseioEtiquetas::currentValue(const QString &field) const
+{
+    if (eof())
+        return QVariant();
+    const int i = indice(field);
+    return i < 0 ? QVariant() : m_linhas[m_atual][size_t(i)];
+}
+
+bool PasseioEtiquetas::currentHasField(const QString &field) const
+{
+    return indice(field) >= 0;
+}
+
+} // namespace est03::estoque
