@@ -9,6 +9,7 @@
 //   bench_carga_previa --db FILE|postgresql://… [--seconds S]
 
 #include "tests/estoque_geral/ControlesJanela.h"
+#include "reports/estoque_geral/PasseioEtiquetas.h"
 #include "reports/estoque_geral/Quebras.h"
 #include "reports/estoque_geral/RelatorioEstoque.h"
 #include "reports/estoque_geral/U_REstoqueGeral.h"
@@ -72,9 +73,9 @@ Conferencia umaPrevia()
             principal.fieldByName(u"SEQUENCIAL_PRODUTO"_s).asInteger()};
         const double caixasDaLinha = principal.fieldByName(u"CAIXAS"_s).asFloat();
         std::set<qint64> ids;
-        est03::db::Query *ana = w.relatorio().consultas(q).etiquetas;
+        est03::estoque::PasseioEtiquetas *ana = w.relatorio().consultas(q).etiquetas;
         for (ana->first(); !ana->eof(); ana->next())
-            ids.insert(ana->fieldByName(u"ID"_s).asInteger());
+            ids.insert(ana->value(u"ID"_s).toLongLong());
         ana->first();
         if (caixasDaLinha != double(ids.size()))
             ++c.divergencias;
