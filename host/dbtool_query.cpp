@@ -6,6 +6,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PgEngine.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlLexer.h"
 #include "platform/db/StatementAdapter.h"
@@ -199,6 +200,74 @@ struct WriteGuard
     }
 };
 
+// Binds the values, then prints the plan or the rows (or the rows changed).
+int runStatement(est03::db::Query &q, const QString &sql, const QList<QPair<QString, QString>> &values, bool plan)
+{
+    for (const auto &[name, value] : values) {
+        est03::db::Param *p = q.findParam(name);
+        if (!p)
+            return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
+        bindValue(*p, value);
+    }
+    if (plan) {
+        for (const QString &line : q.plan())
+            out(stdout, line);
+        return 0;
+    }
+    if (!returnsRows(sql)) {
+        q.execSql();
+        out(stdout, QStringLiteral("%1 row(s) affected").arg(q.rowsAffected()));
+        return 0;
+    }
+    q.open();
+    out(stdout, q.fieldNames().join(u'\t'));
+    for (; !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << cellText(q.field(i));
+        out(stdout, cells.join(u'\t'));
+    }
+    return 0;
+}
+
+// The same on a server. Without --write the session only reads: the server refuses a
+// statement that writes to the plant (its session's temporary tables stay writable).
+int runOnServer(const QString &conninfo, const QString &sql, const QList<QPair<QString, QString>> &values, bool plan,
+                bool write)
+{
+    est03::db::Database db;
+    db.setDatabaseName(QStringLiteral("Data_Base"));
+    try {
+        db.openServer(conninfo);
+    } catch (const est03::db::DbError &e) {
+        return badInput(e.message());
+    }
+    try {
+        {
+            est03::db::Query probe;
+            probe.setSqlText(QStringLiteral("SELECT COUNT(*) FROM KELDA_PCP.LOTE_ENTRADA WHERE 1 = 0"));
+            try {
+                probe.open();
+            } catch (const est03::db::DbError &e) {
+                return badInput(QStringLiteral("not a plant database of the expected schema: %1").arg(e.message()));
+            }
+        }
+        if (!write)
+            db.engine()->exec(QStringLiteral("SET default_transaction_read_only = on"));
+        est03::db::Query q;
+        q.setSqlText(sql);
+        return runStatement(q, sql, values, plan);
+    } catch (const est03::db::DbError &e) {
+        // ORA-16000: the server's refusal of a write in a read-only session
+        if (!write && e.message().startsWith(QLatin1String("ORA-16000")))
+            return badInput(QStringLiteral("the statement writes to the plant database (%1); query only reads "
+                                           "unless --write is given")
+                                .arg(e.message().section(QStringLiteral(": "), 1)));
+        out(stderr, QStringLiteral("est03-dbtool: ") + e.message());
+        return exitFailed;
+    }
+}
+
 } // namespace
 
 int runQueryCommand(const QStringList &args)
@@ -237,6 +306,8 @@ int runQueryCommand(const QStringList &args)
     // SYSDATE is the plant's time: an unreadable zone setting would shift it.
     if (const QString problem = est03::datetime::plantZoneProblem(); !problem.isEmpty())
         return badInput(problem);
+    if (est03::db::isServerConninfo(file))
+        return runOnServer(file, sql, values, plan, write);
     if (!QFileInfo::exists(file))
         return badInput(QStringLiteral("%1: no such file").arg(file));
     if (const QString refusal = plantdb::plantFileRefusal(file); !refusal.isEmpty())

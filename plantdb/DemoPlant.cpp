@@ -51,7 +51,7 @@ DemoSummary generateDemoPlant(sqlite3 *db, const DemoOptions &options)
         demo::addReceivingAndReturns(db, plant);
         demo::addLabels(db, plant, options.labels, rng, summary);
         for (const PlantIndex &i : plantIndexes())
-            if (!i.session)
+            if (!i.session && options.withIndexes)
                 exec(db, createIndexSql(i));
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

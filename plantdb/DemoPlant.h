@@ -18,6 +18,8 @@ struct DemoOptions
     // A few product, contract and supplier names as long as a plant's longest, for
     // checking pages; the rest of the content stays that of the seed.
     bool longNames = false;
+    // False: the plant's indexes are left out (a plant copied to another engine builds its own).
+    bool withIndexes = true;
 };
 
 struct DemoSummary

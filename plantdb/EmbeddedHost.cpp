@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "plantdb/PlantDb.h"
+#include "plantdb/ServerPlant.h"
 
 namespace est03::db {
 
@@ -12,6 +13,7 @@ class PlantHost : public EmbeddedHost
 public:
     bool isHostSchema(const QString &name) const override { return plantdb::isHostSchema(name); }
     QString objectName(const QStringList &parts) const override { return plantdb::objectName(parts); }
+    QStringList serverSession() const override { return plantdb::serverSessionStatements(); }
     void install(sqlite3 *db) const override
     {
         try {

@@ -34,7 +34,9 @@ std::vector<PlantIndex> makeList()
                   pec = QStringLiteral("KELDA_PEC"), ven = QStringLiteral("KELDA_VEN"),
                   mat = QStringLiteral("KELDA_MAT");
     return {
-        {pcp, QStringLiteral("LOTE_ENTRADA"), QStringLiteral("LOTE_ENTRADA_ESTOQUE"), stockKeys, stockCarried},
+        {pcp, QStringLiteral("LOTE_ENTRADA"), QStringLiteral("LOTE_ENTRADA_ESTOQUE"), stockKeys, stockCarried,
+         cols({"ID_LOTE_ABATE", "NUMERO_LOTE_ABATE", "DATA_MOVIMENTACAO_SAIDA", "ID_ITEM_RECEPCAO_PRODUTO",
+               "ID_ITEM_LOTE_DEVOLUCAO"})},
         {pcp, QStringLiteral("LOTE_ENTRADA"), QStringLiteral("LOTE_ENTRADA_DATA"), cols({"DATA_PRODUCAO"}), {}},
         {pcp, QStringLiteral("LOTE_ENTRADA_MOVIMENTO"), QStringLiteral("LOTE_ENTRADA_MOV_LOTE"),
          cols({"ID_LOTE_ENTRADA", "DATA_MOVIMENTO", "ID_MOVIMENTO"}), {}},
@@ -46,9 +48,9 @@ std::vector<PlantIndex> makeList()
         {pcp, QStringLiteral("ITEM_TABELA_PCP"), QStringLiteral("ITEM_TABELA_PCP_TABELA"),
          cols({"ID_TABELA_PCP", "SEQUENCIAL_PRODUTO"}), {}},
         // The IN-list and the as-of-date stock that the database prepares for a run.
-        {kelda, QStringLiteral("CLAUSULA_IN"), QStringLiteral("CLAUSULA_IN_CHAVE"), cols({"CHAVE"}), {}, true},
+        {kelda, QStringLiteral("CLAUSULA_IN"), QStringLiteral("CLAUSULA_IN_CHAVE"), cols({"CHAVE"}), {}, {}, true},
         {kelda, QStringLiteral("V_POSICAO_ETIQUETA_DBASE"), QStringLiteral("V_POSICAO_ETIQUETA_DBASE_PRODUTO"),
-         cols({"SEQUENCIAL_PRODUTO", "TIPO"}), {}, true},
+         cols({"SEQUENCIAL_PRODUTO", "TIPO"}), {}, {}, true},
         {pec, QStringLiteral("LOTE_ABATE"), QStringLiteral("LOTE_ABATE_ORDEM"), cols({"ID_ORDEM_COMPRA_GADO"}), {}},
         {ven, QStringLiteral("PRODUTO_MIX_ITEM"), QStringLiteral("PRODUTO_MIX_ITEM_MIX"), cols({"ID_PRODUTO_MIX"}), {}},
         {mat, QStringLiteral("ENDERECO_ALMOXARIFADO"), QStringLiteral("ENDERECO_ALMOXARIFADO_BUSCA"), cols({"BUSCA"}),

@@ -22,6 +22,9 @@ struct PlantIndex
     QStringList keys;      // the key columns, in order
     QStringList include;   // columns only carried, so that a query reads the index alone; the
                            // embedded engine appends them to the keys, a server INCLUDEs them
+    // Carried columns that a server's index leaves out, to stay within its 32 columns: the
+    // report's statements read them least.
+    QStringList serverLeaves;
     bool session = false;  // on a table private to each connection (the IN-list, the as-of-date
                            // stock), made when the plant database is installed on it
 };

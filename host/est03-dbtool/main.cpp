@@ -2,19 +2,27 @@
 //   est03-dbtool create-demo [--labels N] [--seed S] [--date YYYY-MM-DD] [--long-names] FILE
 //   est03-dbtool check FILE
 //   est03-dbtool add-indexes FILE   (host/dbtool_indexes.cpp)
+// create-demo, check and query take a server as well as a file: a postgresql:// URI or a
+// libpq keyword string (its password from PGPASSWORD or libpq's password file).
 //   est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan] [--write]   (host/dbtool_query.cpp)
 // Bad input gives one line on standard error and exit status 2.
 
 #include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
 #include "plantdb/PlantFile.h"
+#include "plantdb/ServerPlant.h"
+#include "platform/db/DbError.h"
+#include "platform/db/PgEngine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <libpq-fe.h>
+
 #include <cstdio>
+#include <memory>
 
 int runQueryCommand(const QStringList &args);
 int runAddIndexesCommand(const QStringList &args);
@@ -43,6 +51,32 @@ QString usage()
                           " | est03-dbtool query FILE 'SQL' [--param NAME=VALUE]... [--plan] [--write]");
 }
 
+// A server connection of the tool's own, with the conninfo as it may be shown (no password).
+struct Server
+{
+    std::unique_ptr<pg_conn, void (*)(pg_conn *)> conn{nullptr, PQfinish};
+    QString shown;
+};
+
+Server connectServer(const QString &conninfo)
+{
+    Server s;
+    QString hidden;
+    try {
+        s.conn.reset(est03::db::connectPg(conninfo, QString(), &hidden));
+    } catch (const est03::db::DbError &e) {
+        QString shown = conninfo;
+        for (const QString &part : conninfo.split(u' ', Qt::SkipEmptyParts))
+            if (part.startsWith(QLatin1String("password="), Qt::CaseInsensitive))
+                shown.replace(part, QStringLiteral("password=****"));
+        throw BadInput{QStringLiteral("%1: %2").arg(shown, e.message())};
+    }
+    s.shown = conninfo;
+    if (!hidden.isEmpty())
+        s.shown.replace(hidden, QStringLiteral("****"));
+    return s;
+}
+
 qint64 wholeNumber(const QString &option, const QString &value)
 {
     bool ok = false;
@@ -52,6 +86,64 @@ qint64 wholeNumber(const QString &option, const QString &value)
     if (n < 0)
         throw BadInput{QStringLiteral("%1 %2: must not be negative").arg(option, value)};
     return n;
+}
+
+int createDemoOnServer(const QString &conninfo, const plantdb::DemoOptions &options)
+{
+    const Server server = connectServer(conninfo);
+    QElapsedTimer timer;
+    timer.start();
+    plantdb::DemoSummary s;
+    try {
+        s = plantdb::createServerDemo(server.conn.get(), options);
+    } catch (const plantdb::PlantDbError &e) {
+        throw BadInput{QStringLiteral("%1: %2").arg(server.shown, e.message())};
+    }
+    say(stdout, QStringLiteral("%1: demo plant with %2 labels (%3 boxes, %4 hung pieces, %5 in stock), "
+                               "%6 movements, %7 s")
+                    .arg(server.shown)
+                    .arg(s.labels)
+                    .arg(s.boxes)
+                    .arg(s.hungPieces)
+                    .arg(s.inStock)
+                    .arg(s.movements)
+                    .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+    return 0;
+}
+
+QString labelCounts(const QList<QPair<QString, qint64>> &byType, qint64 *total)
+{
+    QStringList counts;
+    for (const auto &[type, n] : byType) {
+        *total += n;
+        const QString name = type == QLatin1String("E")   ? QStringLiteral("boxes")
+                             : type == QLatin1String("G") ? QStringLiteral("hung pieces")
+                                                          : QStringLiteral("other");
+        counts << QStringLiteral("%1 (%2) %3").arg(type, name).arg(n);
+    }
+    return counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", "));
+}
+
+int checkServer(const QString &conninfo)
+{
+    const Server server = connectServer(conninfo);
+    plantdb::ServerCheck c;
+    try {
+        c = plantdb::checkServerPlant(server.conn.get());
+    } catch (const plantdb::PlantDbError &e) {
+        throw BadInput{QStringLiteral("%1: %2").arg(server.shown, e.message())};
+    }
+    if (!c.schemaFaults.isEmpty())
+        throw BadInput{QStringLiteral("%1: not a plant database of the expected schema: %2")
+                           .arg(server.shown, c.schemaFaults.mid(0, 5).join(QStringLiteral("; ")))};
+    say(stdout, QStringLiteral("%1: plant database of the expected schema").arg(server.shown));
+    qint64 total = 0;
+    const QString counts = labelCounts(c.labelsByType, &total);
+    say(stdout, QStringLiteral("labels by type: %1; total %2").arg(counts).arg(total));
+    say(stdout, c.indexCheck);
+    for (const QString &line : c.indexFaults)
+        say(stdout, line);
+    return c.indexFaults.isEmpty() && !c.indexCheckFailed ? 0 : 1;
 }
 
 int createDemo(const QStringList &args)
@@ -85,6 +177,8 @@ int createDemo(const QStringList &args)
     }
     if (file.isEmpty())
         throw BadInput{usage()};
+    if (est03::db::isServerConninfo(file))
+        return createDemoOnServer(file, options);
     if (QFileInfo::exists(file))
         throw BadInput{QStringLiteral("%1: file already exists; remove it or choose another name").arg(file)};
     QElapsedTimer timer;
@@ -113,6 +207,8 @@ int check(const QStringList &args)
     if (args.size() != 1)
         throw BadInput{usage()};
     const QString file = args.first();
+    if (est03::db::isServerConninfo(file))
+        return checkServer(file);
     const QFileInfo info(file);
     if (!info.exists())
         throw BadInput{QStringLiteral("%1: no such file").arg(file)};

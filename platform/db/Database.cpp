@@ -134,6 +134,17 @@ void Database::connectEngine(std::unique_ptr<Engine> engine, bool adopted)
     d->handle = sqliteHandle(d->engine.get());
     d->adopted = adopted;
     d->adaptedTexts.clear();
+    if (!d->handle) {
+        // A server session: the host's objects of the session, before any statement is adapted.
+        try {
+            for (const QString &sql : embeddedHost().serverSession())
+                d->engine->exec(sql);
+        } catch (...) {
+            d->engine.reset();
+            d->adopted = false;
+            throw;
+        }
+    }
     if (d->runClock)
         d->engine->setRunClock(d->runClock);
 }
@@ -175,6 +186,12 @@ void Database::adoptServerHandle(pg_conn *conn)
     if (const QString why = pgUnusable(conn); !why.isEmpty())
         throw DbError(QStringLiteral("Database '%1': the handle is not a usable connection: %2").arg(d->name, why));
     connectEngine(pgEngine(conn, false), true);
+}
+
+void Database::openServer(const QString &conninfo, const QString &password)
+{
+    dropHandle();
+    connectEngine(openPg(conninfo, password), false);
 }
 
 void Database::dropHandle()

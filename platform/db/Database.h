@@ -48,6 +48,10 @@ public:
     // Adopt an open PostgreSQL connection (libpq); never closes it. Throws DbError on a
     // connection that is not open.
     void adoptServerHandle(pg_conn *conn);
+    // Opens a server connection of its own to conninfo (a postgresql:// URI or a libpq
+    // keyword string); password, when given, travels apart from the text. Throws DbError,
+    // whose message never holds the password.
+    void openServer(const QString &conninfo, const QString &password = QString());
     // Drops the connection: an adopted handle is left open, an own one is closed.
     void dropHandle();
     bool connected() const;

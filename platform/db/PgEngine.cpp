@@ -94,6 +94,27 @@ QString declOfTypeName(const QString &name)
     return QStringLiteral("TEXT");
 }
 
+// Oracle's number of a server error (by its SQLSTATE), as the plant's messages know them.
+const char *oracleCode(const char *sqlstate)
+{
+    if (!sqlstate)
+        return nullptr;
+    static const struct
+    {
+        const char *state;
+        const char *code;
+    } codes[] = {
+        {"23505", "ORA-00001"}, {"23503", "ORA-02292"}, {"23502", "ORA-01400"}, {"55P03", "ORA-00054"},
+        {"40P01", "ORA-00060"}, {"22012", "ORA-01476"}, {"21000", "ORA-01427"}, {"22P02", "ORA-01722"},
+        {"42804", "ORA-01790"}, {"22008", "ORA-01839"}, {"22007", "ORA-01843"}, {"57014", "ORA-01013"},
+        {"25006", "ORA-16000"}, {"22001", "ORA-12899"}, {"22003", "ORA-01426"},
+    };
+    for (const auto &c : codes)
+        if (qstrcmp(c.state, sqlstate) == 0)
+            return c.code;
+    return nullptr;
+}
+
 class PgEngineImpl;
 
 class PgCatalog final : public sql::Catalog
@@ -107,16 +128,33 @@ public:
     bool isHostSchema(const QString &name) override;
     // Each host schema is a schema of the server; a package's routine is the schema's
     // function PACKAGE__ROUTINE.
+    // A table of the session's own (the IN-list, the as-of-date stock) stands for the host
+    // schema's name, as a global temporary table does on Oracle: a qualified name never
+    // reaches a temporary table on the server.
     QString objectName(const QStringList &parts) override
     {
         QStringList up;
         for (const QString &p : parts)
             up << p.toUpper();
+        if (up.size() == 2 && sessionTables().contains(up[1]) && !isRelation(up.join(u'.')))
+            return QStringLiteral("PG_TEMP.") + up[1];
         return up.size() == 3 ? up[0] + u'.' + up[1] + QStringLiteral("__") + up[2] : up.join(u'.');
     }
 
 private:
     QStringList firstColumn(const char *sql, const QByteArray &arg = QByteArray(), QStringList *second = nullptr);
+    const QSet<QString> &sessionTables()
+    {
+        if (!m_sessionLoaded) {
+            m_sessionLoaded = true;
+            for (const QString &t : firstColumn("SELECT upper(relname) FROM pg_class WHERE relnamespace = "
+                                                "pg_my_temp_schema() AND relkind = 'r'"))
+                m_session.insert(t);
+        }
+        return m_session;
+    }
+    bool m_sessionLoaded = false;
+    QSet<QString> m_session;
 
     PgEngineImpl &m_engine;
     bool m_schemasLoaded = false;
@@ -202,6 +240,10 @@ public:
             msg = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
             if (const char *detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
                 msg += u' ' + QString::fromUtf8(detail);
+            // The plant's error texts and the error window know Oracle's numbers.
+            if (!msg.startsWith(u"ORA-"))
+                if (const char *code = oracleCode(PQresultErrorField(r, PG_DIAG_SQLSTATE)))
+                    msg = QLatin1String(code) + QStringLiteral(": ") + msg;
         }
         if (msg.isEmpty())
             msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -615,8 +657,10 @@ bool PgCatalog::isRelation(const QString &name)
         m_relationsLoaded = true;
         m_relations.clear();
         for (const QString &r :
-             firstColumn("SELECT upper(n.nspname || '.' || c.relname) FROM pg_class c JOIN pg_namespace n ON "
-                         "n.oid = c.relnamespace WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')"))
+             firstColumn("SELECT upper(CASE WHEN n.oid = pg_my_temp_schema() THEN 'pg_temp' ELSE n.nspname END || '.' "
+                         "|| c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND (c.relpersistence <> 't' OR "
+                         "n.oid = pg_my_temp_schema())"))
             m_relations.insert(r);
     }
     return m_relations.contains(key);
@@ -660,7 +704,7 @@ bool isServerConninfo(const QString &text)
     return t.startsWith(u"postgresql://") || t.startsWith(u"postgres://") || t.contains(u'=');
 }
 
-std::unique_ptr<Engine> openPg(const QString &conninfo, const QString &password)
+pg_conn *connectPg(const QString &conninfo, const QString &password, QString *hiddenPassword)
 {
     const QByteArray info = conninfo.toUtf8();
     const QByteArray pass = password.toUtf8();
@@ -686,6 +730,17 @@ std::unique_ptr<Engine> openPg(const QString &conninfo, const QString &password)
         throw DbError(QStringLiteral("Cannot connect to the database server: %1").arg(msg));
     }
     PQsetClientEncoding(conn, "UTF8");
+    // The server's notices are for a console, not for the plant's workstations.
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    if (hiddenPassword)
+        *hiddenPassword = hidden;
+    return conn;
+}
+
+std::unique_ptr<Engine> openPg(const QString &conninfo, const QString &password)
+{
+    QString hidden;
+    PGconn *conn = connectPg(conninfo, password, &hidden);
     auto engine = std::make_unique<PgEngineImpl>(conn, true, hidden);
     // A lock held by another session is waited for a while, then the statement fails.
     bool ok = false;

@@ -19,6 +19,10 @@ std::unique_ptr<Engine> pgEngine(pg_conn *conn, bool own);
 // DbError.
 std::unique_ptr<Engine> openPg(const QString &conninfo, const QString &password = QString());
 
+// The bare connection of openPg, for tools that speak to the server themselves; the
+// caller closes it (PQfinish). *hiddenPassword gets the password to keep out of messages.
+pg_conn *connectPg(const QString &conninfo, const QString &password = QString(), QString *hiddenPassword = nullptr);
+
 // Why a handle handed over is not a usable server connection; empty when it is.
 QString pgUnusable(pg_conn *conn);
 

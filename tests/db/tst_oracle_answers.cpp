@@ -1,6 +1,8 @@
 #include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
 
+#include "PgCluster.h"
+
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,7 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 
 // Ordinary Oracle statements asked through est03-dbtool query on a demo plant, with the
 // answers Oracle gives: figures, dates (printed dd/mm/yyyy, never as day counts) and
-// errors with their ORA numbers.
+// errors with their ORA numbers. The same table on the embedded file and on a private
+// server holding the demo plant of the same seed and date, made by est03-dbtool.
 class TestOracleAnswers : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,7 @@ private slots:
     void initTestCase();
     void answers_data();
     void answers();
+    void reportAveragesAreDecimal_data();
     void reportAveragesAreDecimal();
 
 private:
@@ -33,17 +37,37 @@ private:
         QString out;
         QString err;
     };
-    Run query(const QString &sql)
+    static Run tool(const QStringList &args)
     {
         QProcess p;
-        p.start(QStringLiteral(EST03_DBTOOL), {u"query"_s, m_path, sql});
+        p.start(QStringLiteral(EST03_DBTOOL), args);
         p.waitForFinished(60000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
+    // The plant of the row's engine; skips a server row where the server is not installed.
+    QString target(const QString &engine)
+    {
+        if (engine == u"server"_s) {
+            if (!PgCluster::instance().installed())
+                return {};
+            return m_server;
+        }
+        return m_path;
+    }
+    Run query(const QString &engine, const QString &sql) { return tool({u"query"_s, target(engine), sql}); }
+
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_server;
 };
+
+#define TARGET_REQUIRED(engine)                                                                          \
+    do {                                                                                                 \
+        if (engine == u"server"_s)                                                                       \
+            PG_CLUSTER_REQUIRED();                                                                       \
+        QVERIFY2(!target(engine).isEmpty(), "the server's demo plant was not made");                   \
+    } while (false)
 
 void TestOracleAnswers::initTestCase()
 {
@@ -53,15 +77,27 @@ void TestOracleAnswers::initTestCase()
     options.labels = 3000;
     options.today = QDate(2024, 6, 14);
     plantdb::createDemoDatabase(m_path, options);
+    if (!PgCluster::instance().installed() || !PgCluster::instance().error().isEmpty())
+        return;
+    const QString conninfo = PgCluster::instance().createDatabase();
+    QVERIFY2(!conninfo.isEmpty(), qPrintable(PgCluster::instance().error()));
+    const Run made = tool({u"create-demo"_s, u"--labels"_s, u"3000"_s, u"--date"_s, u"2024-06-14"_s, conninfo});
+    QVERIFY2(made.code == 0, qPrintable(made.err));
+    m_server = conninfo;
 }
 
 void TestOracleAnswers::answers_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("expr");       // an expression, or a whole statement of one column
     QTest::addColumn<QString>("expected");   // the printed value, or the ORA- error it raises
+    QTest::addColumn<QString>("serverGap");  // why the server answers otherwise today; empty: it does not
 
-    auto row = [](const char *name, const QString &expr, const QString &expected) {
-        QTest::newRow(name) << expr << expected;
+    QString gap;   // set before the rows it holds for
+    auto row = [&gap](const char *name, const QString &expr, const QString &expected) {
+        for (const QString engine : {u"embedded"_s, u"server"_s})
+            QTest::addRow("%s: %s", qPrintable(engine), name) << engine << expr << expected << gap;
+        gap.clear();
     };
 
     // numbers are decimal: halves away from zero on the decimal value
@@ -83,6 +119,7 @@ void TestOracleAnswers::answers_data()
     row("mod exact", u"CASE WHEN MOD(0.3, 0.1) = 0 THEN 'exact' ELSE 'binary' END"_s, u"exact"_s);
     row("mod of decimals", u"MOD(5.3, 2)"_s, u"1.3"_s);
     row("mod takes the dividend's sign", u"MOD(-11, 4)"_s, u"-3"_s);
+    gap = u"the server's MOD divides by zero"_s;
     row("mod by zero", u"MOD(7.5, 0)"_s, u"7.5"_s);
     row("sum of decimals compares as decimal", u"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differs' END"_s,
         u"equal"_s);
@@ -124,6 +161,7 @@ void TestOracleAnswers::answers_data()
     row("text in a list of numbers", u"SELECT COUNT(*) FROM (SELECT '010' C FROM DUAL) WHERE C IN (5, 10)"_s, u"1"_s);
     row("number in a list of texts", u"CASE WHEN 10 NOT IN ('010', '20') THEN 'N' ELSE 'Y' END"_s, u"Y"_s);
     row("non-number column against a number", u"SELECT COUNT(*) FROM KELDA_MAT.CAMARA C WHERE C.DESCRICAO = 1"_s, u"ORA-01722"_s);
+    gap = u"no implicit text/number conversion on the server"_s;
     row("decode compares as its first search", u"DECODE(1, '01', 'text', 'number')"_s, u"number"_s);
     row("decode converts to its first search", u"DECODE('01', 1, 'number', 'text')"_s, u"number"_s);
     row("decode result as the first result", u"DECODE(2, 1, 10, '3') + 1"_s, u"4"_s);
@@ -132,10 +170,13 @@ void TestOracleAnswers::answers_data()
     // built-ins a DBA expects
     row("greatest of numbers", u"GREATEST(1, 3, 2)"_s, u"3"_s);
     row("greatest converts to the first's type", u"GREATEST(2, '10')"_s, u"10"_s);
+    gap = u"the server's GREATEST takes the common type, not the first's"_s;
     row("greatest of text", u"GREATEST('2', 10)"_s, u"2"_s);
+    gap = u"the server's LEAST skips NULLs"_s;
     row("least with a null", u"NVL(TO_CHAR(LEAST(2, NULL)), 'null')"_s, u"null"_s);
     row("least of text", u"LEAST('b', 'abc')"_s, u"abc"_s);
     row("concat with a null", u"CONCAT('a', NULL)"_s, u"a"_s);
+    gap = u"the server's CONCAT keeps a number's scale"_s;
     row("concat of numbers", u"CONCAT(1, 2.50)"_s, u"12.5"_s);
     row("trim leading", u"TRIM(LEADING '0' FROM '00120')"_s, u"120"_s);
     row("trim trailing", u"TRIM(TRAILING 'x' FROM 'axx')"_s, u"a"_s);
@@ -153,6 +194,7 @@ void TestOracleAnswers::answers_data()
     row("months between month ends", u"MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29')"_s, u"1"_s);
     row("months between in 31sts", u"ROUND(MONTHS_BETWEEN(DATE '2024-02-15', DATE '2024-01-01'), 4)"_s, u"1.4516"_s);
     row("months between backwards", u"MONTHS_BETWEEN(DATE '2024-01-15', DATE '2024-03-15')"_s, u"-2"_s);
+    gap = u"the server's TO_DATE gives a date without its time"_s;
     row("to_date with time", u"TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI')"_s, u"15/03/2024 14:30:00"_s);
     row("to_date of a bad day", u"TO_DATE('31/02/2024', 'DD/MM/YYYY')"_s, u"ORA-01839"_s);
 
@@ -160,6 +202,7 @@ void TestOracleAnswers::answers_data()
     row("add_months keeps the month end", u"ADD_MONTHS(DATE '2024-02-29', 1)"_s, u"31/03/2024"_s);
     row("add_months to a shorter month", u"ADD_MONTHS(DATE '2024-01-31', 1)"_s, u"29/02/2024"_s);
     row("add_months backwards", u"ADD_MONTHS(DATE '2024-03-31', -13)"_s, u"28/02/2023"_s);
+    gap = u"the server's TO_DATE gives a date without its time"_s;
     row("add_months keeps the time", u"ADD_MONTHS(TO_DATE('15/01/2024 08:00', 'DD/MM/YYYY HH24:MI'), 1)"_s,
         u"15/02/2024 08:00:00"_s);
     row("last_day", u"LAST_DAY(DATE '2023-02-10')"_s, u"28/02/2023"_s);
@@ -176,6 +219,7 @@ void TestOracleAnswers::answers_data()
     row("max of a column", u"SELECT MAX(TRUNC(V.DATA_PRODUCAO)) FROM KELDA.V_POSICAO_ETIQUETA V"_s, u"14/06/2024"_s);
     row("union after a null", u"SELECT NULL D FROM DUAL UNION ALL SELECT DATE '2024-05-01' FROM DUAL ORDER BY 1"_s,
         u"01/05/2024"_s);   // the NULL row sorts last and prints empty
+    gap = u"the server's TO_DATE gives a date without its time"_s;
     row("rounded to the day", u"ROUND(TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI'))"_s, u"16/03/2024"_s);
 
     // Oracle's (+) between two tables: every warehouse stays, though no chamber matches
@@ -192,10 +236,21 @@ void TestOracleAnswers::answers_data()
 
 void TestOracleAnswers::answers()
 {
+    QFETCH(QString, engine);
     QFETCH(QString, expr);
     QFETCH(QString, expected);
+    QFETCH(QString, serverGap);
+    TARGET_REQUIRED(engine);
     const QString sql = expr.startsWith(u"SELECT"_s) ? expr : u"SELECT %1 R FROM DUAL"_s.arg(expr);
-    const Run r = query(sql);
+    const Run r = query(engine, sql);
+    if (engine == u"server"_s && !serverGap.isEmpty()) {
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        const bool same = expected.startsWith(u"ORA-"_s) ? r.code == 1 && r.err.contains(expected)
+                                                          : r.code == 0 && lines.size() == 2 && lines.at(1) == expected;
+        QEXPECT_FAIL("", qPrintable(serverGap), Continue);
+        QVERIFY(same);
+        return;
+    }
     if (expected.startsWith(u"ORA-"_s)) {
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(expected), qPrintable(r.err));
@@ -220,8 +275,17 @@ static QString thousandths(qint64 v)
 
 // The report's figures per product and chamber: box count, weight total, two-decimal
 // average weight, checked against the same sums done in whole thousandths here.
+void TestOracleAnswers::reportAveragesAreDecimal_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("embedded") << u"embedded"_s;
+    QTest::newRow("server") << u"server"_s;
+}
+
 void TestOracleAnswers::reportAveragesAreDecimal()
 {
+    QFETCH(QString, engine);
+    TARGET_REQUIRED(engine);
     struct Totals
     {
         qint64 count = 0;
@@ -249,7 +313,7 @@ void TestOracleAnswers::reportAveragesAreDecimal()
     }
     QVERIFY(expected.size() > 5);
 
-    const Run r = query(u"SELECT V.SEQUENCIAL_PRODUTO, V.ID_CAMARA, COUNT(*) CAIXAS, SUM(NVL(V.PESO, 0)) PESO, "
+    const Run r = query(engine, u"SELECT V.SEQUENCIAL_PRODUTO, V.ID_CAMARA, COUNT(*) CAIXAS, SUM(NVL(V.PESO, 0)) PESO, "
                         "ROUND(AVG(V.PESO), 2) MEDIA, TO_CHAR(AVG(V.PESO), 'FM999990.00') MEDIA_TEXTO "
                         "FROM KELDA.V_POSICAO_ETIQUETA V WHERE V.TIPO = 'E' AND V.EXPEDIDO = 0 AND V.CANCELADO = 0 "
                         "AND V.PESO IS NOT NULL GROUP BY V.SEQUENCIAL_PRODUTO, V.ID_CAMARA ORDER BY 1, 2"_s);

@@ -1,7 +1,18 @@
 #include "PgCluster.h"
+#include "QueryRows.h"
+
+#include "plantdb/DemoPlant.h"
+#include "plantdb/PlantDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <libpq-fe.h>
 
@@ -28,6 +39,53 @@ QString scalar(PGconn *c, const char *sql)
     return v;
 }
 
+struct Run
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Run dbtool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(EST03_DBTOOL), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A statement's rows on a database component, or its error's first words.
+QString answer(const QString &database, const QString &sql, const QList<QPair<QString, QVariant>> &values = {})
+{
+    est03::db::Query q(database);
+    q.setSqlText(sql);
+    for (const auto &[name, v] : values) {
+        est03::db::Param &p = q.paramByName(name);
+        if (v.typeId() == QMetaType::QDate)
+            p.setDate(v.toDate());
+        else if (v.typeId() == QMetaType::LongLong)
+            p.setInteger(v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            p.setFloat(v.toDouble());
+        else if (v.isNull())
+            p.clear();
+        else
+            p.setText(v.toString());
+    }
+    try {
+        if (sql.trimmed().startsWith(u"BEGIN"_s, Qt::CaseInsensitive)) {
+            q.execSql();
+            return u"done"_s;
+        }
+        return rowsOf(q);
+    } catch (const est03::db::DbError &e) {
+        return e.message().left(9);
+    }
+}
+
+const QString kEmbedded = u"Embedded"_s;
+const QString kServer = u"Server"_s;
+
 } // namespace
 
 // The plant database on a private PostgreSQL server.
@@ -36,8 +94,56 @@ class TestPgPlant : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void privateCluster();
+    void routinesAnswerAlike_data();
+    void routinesAnswerAlike();
+    void sessionTablesArePrivate();
+    void createDemoAndCheck();
+    void passwordNeverShown();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_conninfo;   // the server's demo plant
+    sqlite3 *m_file = nullptr;
+    std::unique_ptr<est03::db::Database> m_embedded;
+    std::unique_ptr<est03::db::Database> m_server;
 };
+
+// The same demo plant on both engines: the embedded file and a server database made by the tool.
+void TestPgPlant::initTestCase()
+{
+    PG_CLUSTER_REQUIRED();
+    const QString path = m_dir.filePath(u"plant.db"_s);
+    plantdb::DemoOptions options;
+    options.labels = 2500;
+    options.seed = 7;
+    options.today = QDate(2026, 3, 10);
+    plantdb::createDemoDatabase(path, options);
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &m_file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    plantdb::install(m_file);
+    m_embedded = std::make_unique<est03::db::Database>();
+    m_embedded->setDatabaseName(kEmbedded);
+    m_embedded->adoptHandle(m_file);
+
+    m_conninfo = PgCluster::instance().createDatabase();
+    QVERIFY2(!m_conninfo.isEmpty(), qPrintable(PgCluster::instance().error()));
+    const Run made = dbtool({u"create-demo"_s, u"--labels"_s, u"2500"_s, u"--seed"_s, u"7"_s, u"--date"_s,
+                             u"2026-03-10"_s, m_conninfo});
+    QVERIFY2(made.code == 0, qPrintable(made.err));
+    QVERIFY2(made.out.contains(u"demo plant with 2500 labels"_s), qPrintable(made.out));
+    m_server = std::make_unique<est03::db::Database>();
+    m_server->setDatabaseName(kServer);
+    m_server->openServer(m_conninfo);
+}
+
+void TestPgPlant::cleanupTestCase()
+{
+    m_server.reset();
+    m_embedded.reset();
+    sqlite3_close_v2(m_file);
+}
 
 // The test server takes no TCP connection, runs as no privileged user, and gives every
 // caller a database of its own.
@@ -60,6 +166,186 @@ void TestPgPlant::privateCluster()
         QVERIFY(data.exists());
         QVERIFY2(data.ownerId() != 0, "the server runs as root");
     }
+}
+
+// Each routine and built-in of the report, over the demo plant's rows where it has them, gives
+// on the server what it gives on the embedded engine; a few answers are pinned as well.
+void TestPgPlant::routinesAnswerAlike_data()
+{
+    QTest::addColumn<QStringList>("statements");   // run in order on each engine; the last one's answer compared
+    QTest::addColumn<QString>("pinned");           // the answer itself, where it is known here; else empty
+
+    QTest::newRow("company of the session")
+        << QStringList{u"BEGIN KELDA.PKG_KELDA.SET_EMPRESA(2); END;"_s,
+                       u"SELECT KELDA.PKG_KELDA.GET_EMPRESA EMPRESA FROM DUAL"_s}
+        << u"2"_s;
+    QTest::newRow("no company") << QStringList{u"BEGIN KELDA.PKG_KELDA.SET_EMPRESA(NULL); END;"_s} << u"ORA-20001"_s;
+    QTest::newRow("permission per company")
+        << QStringList{u"SELECT E.CODIGO_EMPRESA, KELDA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) FROM KELDA_FIS.EMPRESA E "
+                       "ORDER BY 1"_s}
+        << u"1|1;2|1;3|1"_s;
+    QTest::newRow("permission refused")
+        << QStringList{u"SELECT KELDA.PERMISSAO_EMPRESA(99), KELDA.PERMISSAO_EMPRESA(NULL), KELDA.PERMISSAO_EMPRESA(1.5) "
+                       "FROM DUAL"_s}
+        << u"0|0|0"_s;
+    QTest::newRow("known error translated")
+        << QStringList{u"SELECT KELDA.PKG_ERRO.MENSAGEM_ERRO('ORA-01722: invalid number') FROM DUAL"_s}
+        << u"Valor numérico inválido."_s;
+    QTest::newRow("unknown error speaks for itself")
+        << QStringList{u"SELECT KELDA.PKG_ERRO.MENSAGEM_ERRO('ORA-99999: outro') FROM DUAL"_s} << u"ORA-99999: outro"_s;
+    QTest::newRow("customer reference of every order")
+        << QStringList{u"SELECT O.ID_ORDEM_VENDA, KELDA_PCP.NUMERO_REFERENCIA_CLIENTE(O.ID_ORDEM_VENDA) "
+                       "FROM KELDA_VEN.ORDEM_VENDA O ORDER BY 1"_s}
+        << QString();
+    QTest::newRow("digits of every product code")
+        << QStringList{u"SELECT P.CODIGO_PRODUTO, KELDA.SO_NUMERO(P.CODIGO_PRODUTO), "
+                       "TO_NUMBER(KELDA.SO_NUMERO(P.CODIGO_PRODUTO)) FROM KELDA_VEN.PRODUTO P ORDER BY 1"_s}
+        << QString();
+    QTest::newRow("digits of none") << QStringList{u"SELECT NVL(KELDA.SO_NUMERO('abc'), 'nulo') FROM DUAL"_s}
+                                    << u"nulo"_s;
+    QTest::newRow("traceability text of every item")
+        << QStringList{u"SELECT I.ID_ITEM_TABELA_PCP, KELDA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE("
+                       "I.CODIGO_EMPRESA, I.RASTREABILIDADE) FROM KELDA_PCP.ITEM_TABELA_PCP I ORDER BY 1"_s}
+        << QString();
+    QTest::newRow("separation-lot labels")
+        << QStringList{u"SELECT S.ID_LOTE_SEPARACAO, D.ID_DESTINO_ABATE, KELDA_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE("
+                       "S.DATA_LOTE, '123', S.SEQUENCIA_LOTE, D.FORMATACAO_LOTE) FROM KELDA_PCP.LOTE_SEPARACAO S "
+                       "CROSS JOIN KELDA_PEC.DESTINO_ABATE D ORDER BY 1, 2"_s}
+        << QString();
+    QTest::newRow("separation-lot label format")
+        << QStringList{u"SELECT KELDA_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(DATE '2026-03-09', '77', 5, "
+                       "'AAAA.A/MM-D-PPPP-SS') FROM DUAL"_s}
+        << u"2026.A/03-D-0077-05"_s;
+    QTest::newRow("stock as of a date, one warehouse")
+        << QStringList{u"BEGIN KELDA_PCP.PKG_LOTE_ENTRADA_DTBASE.GERAR_ESTOQUE_DATA_BASE(1, DATE '2026-02-20'); END;"_s,
+                       u"SELECT V.CODIGO_ALMOXARIFADO, V.TIPO, COUNT(*), SUM(V.PESO), MIN(V.ID_CAMARA) "
+                       "FROM KELDA.V_POSICAO_ETIQUETA_DBASE V GROUP BY V.CODIGO_ALMOXARIFADO, V.TIPO ORDER BY 1, 2"_s}
+        << QString();
+    QTest::newRow("stock as of a date, every warehouse")
+        << QStringList{u"BEGIN KELDA_PCP.PKG_LOTE_ENTRADA_DTBASE.GERAR_ESTOQUE_DATA_BASE(0, DATE '2026-01-31'); END;"_s,
+                       u"SELECT V.CODIGO_ALMOXARIFADO, COUNT(*), SUM(V.QUANTIDADE), MAX(V.ID) "
+                       "FROM KELDA.V_POSICAO_ETIQUETA_DBASE V GROUP BY V.CODIGO_ALMOXARIFADO ORDER BY 1"_s}
+        << QString();
+    QTest::newRow("inconsistencies pending")
+        << QStringList{u"BEGIN KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA; END;"_s,
+                       u"BEGIN KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.INCLUI_INCONSISTENCIA(1, DATE '2026-03-01', "
+                       "'15', 'NF', '123', 'sem conta'); END;"_s,
+                       u"BEGIN KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.VERIFICA_INCONSISTENCIA; END;"_s}
+        << u"ORA-20500"_s;
+    QTest::newRow("inconsistencies recorded")
+        << QStringList{u"BEGIN KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; "
+                       "KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA; END;"_s,
+                       u"BEGIN KELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.VERIFICA_INCONSISTENCIA; END;"_s,
+                       u"SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO "
+                       "FROM KELDA_FIS.INCONSISTENCIA_CONTABILIZACAO"_s}
+        << u"1|01/03/2026|15|NF|123|sem conta"_s;
+    QTest::newRow("whole days and dates")
+        << QStringList{u"SELECT TRUNC(V.DATA_PRODUCAO), TRUNC(DATE '2026-03-10') - TRUNC(V.DATA_PRODUCAO), "
+                       "TO_CHAR(V.DATA_PRODUCAO, 'DD/MM/YYYY') FROM KELDA.V_POSICAO_ETIQUETA V WHERE V.ID <= 40 "
+                       "ORDER BY V.ID"_s}
+        << QString();
+}
+
+void TestPgPlant::routinesAnswerAlike()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, pinned);
+    QString embedded, server;
+    for (const QString &sql : statements) {
+        embedded = answer(kEmbedded, sql);
+        server = answer(kServer, sql);
+    }
+    QCOMPARE(server, embedded);
+    if (!pinned.isEmpty())
+        QCOMPARE(server, pinned);
+    else
+        QVERIFY2(embedded.size() > 20, qPrintable(embedded));   // rows of the plant, not an error
+}
+
+// The IN-list and the as-of-date stock belong to the session that fills them.
+void TestPgPlant::sessionTablesArePrivate()
+{
+    est03::db::Database other;
+    other.setDatabaseName(u"Other"_s);
+    other.openServer(m_conninfo);
+    QCOMPARE(answer(kServer, u"BEGIN DELETE KELDA.CLAUSULA_IN WHERE CHAVE = 2; END;"_s),
+             u"done"_s);
+    QCOMPARE(answer(kServer, u"BEGIN INSERT INTO KELDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (2, 1234); END;"_s), u"done"_s);
+    QCOMPARE(answer(kServer, u"BEGIN KELDA_PCP.PKG_LOTE_ENTRADA_DTBASE.GERAR_ESTOQUE_DATA_BASE(0, DATE '2026-03-01'); END;"_s),
+             u"done"_s);
+    QCOMPARE(answer(u"Other"_s, u"BEGIN KELDA_PCP.PKG_LOTE_ENTRADA_DTBASE.GERAR_ESTOQUE_DATA_BASE(0, NULL); END;"_s),
+             u"done"_s);
+    QCOMPARE(answer(kServer, u"SELECT COUNT(*) FROM KELDA.CLAUSULA_IN WHERE CHAVE = 2 AND NUMERO = 1234"_s), u"1"_s);
+    QCOMPARE(answer(u"Other"_s, u"SELECT COUNT(*) FROM KELDA.CLAUSULA_IN"_s), u"0"_s);
+    QCOMPARE(answer(u"Other"_s, u"SELECT COUNT(*) FROM KELDA.V_POSICAO_ETIQUETA_DBASE"_s), u"0"_s);
+    QVERIFY(answer(kServer, u"SELECT COUNT(*) FROM KELDA.V_POSICAO_ETIQUETA_DBASE"_s).toInt() > 100);
+}
+
+// create-demo refuses a database that holds a plant; check finds the schema, the indexes
+// and the labels, and names an index that is missing.
+void TestPgPlant::createDemoAndCheck()
+{
+    const Run again = dbtool({u"create-demo"_s, u"--labels"_s, u"10"_s, m_conninfo});
+    QCOMPARE(again.code, 2);
+    QVERIFY2(again.err.contains(u"already holds a plant"_s), qPrintable(again.err));
+    QCOMPARE(answer(kServer, u"SELECT COUNT(*) FROM KELDA_PCP.LOTE_ENTRADA"_s), u"2500"_s);
+
+    const Run fileCheck = dbtool({u"check"_s, m_dir.filePath(u"plant.db"_s)});
+    QCOMPARE(fileCheck.code, 0);
+    const Run check = dbtool({u"check"_s, m_conninfo});
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+    QVERIFY2(check.out.contains(u"plant database of the expected schema"_s), qPrintable(check.out));
+    // the same labels as the file of the same seed
+    const QString counts = fileCheck.out.section(u'\n', 1, 1);
+    QVERIFY2(counts.startsWith(u"labels by type: E (boxes) "_s), qPrintable(counts));
+    QVERIFY2(check.out.contains(counts), qPrintable(check.out));
+    QVERIFY2(check.out.contains(u"amcheck: "_s) && check.out.contains(u" indexes ok"_s), qPrintable(check.out));
+
+    // a plant whose index lost a column, and one without its day index
+    const QString scratch = PgCluster::instance().createDatabase();
+    QVERIFY(!scratch.isEmpty());
+    QCOMPARE(dbtool({u"create-demo"_s, u"--labels"_s, u"50"_s, scratch}).code, 0);
+    PgConnPtr c(PQconnectdb(scratch.toUtf8().constData()));
+    PQclear(PQexec(c.get(), "DROP INDEX kelda_pcp.lote_entrada_data; DROP INDEX kelda_pcp.quarteio_lote; "
+                            "CREATE INDEX quarteio_lote ON kelda_pcp.quarteio (id_lote_entrada)"));
+    const Run lacking = dbtool({u"check"_s, scratch});
+    QCOMPARE(lacking.code, 1);
+    QVERIFY2(lacking.out.contains(u"missing index KELDA_PCP.LOTE_ENTRADA_DATA"_s), qPrintable(lacking.out));
+    QVERIFY2(lacking.out.contains(u"different index KELDA_PCP.QUARTEIO_LOTE"_s), qPrintable(lacking.out));
+    PQclear(PQexec(c.get(), "ALTER TABLE kelda_ven.linha DROP COLUMN descricao"));
+    const Run broken = dbtool({u"check"_s, scratch});
+    QCOMPARE(broken.code, 2);
+    QVERIFY2(broken.err.contains(u"KELDA_VEN.LINHA lacks column DESCRICAO"_s), qPrintable(broken.err));
+    const Run empty = dbtool({u"check"_s, PgCluster::instance().createDatabase()});
+    QCOMPARE(empty.code, 2);
+    QVERIFY2(empty.err.contains(u"missing table"_s), qPrintable(empty.err));
+}
+
+// A password in the connection text never reaches the tool's output, its errors included.
+void TestPgPlant::passwordNeverShown()
+{
+    const QString secret = u"S3gredo_do_DBA"_s;
+    const QString withPassword = m_conninfo + u" password="_s + secret;
+    const QString unknownDb = PgCluster::instance().conninfo() + u" dbname=nao_existe password="_s + secret;
+    const QList<QStringList> runs{
+        {u"check"_s, withPassword},
+        {u"create-demo"_s, withPassword},
+        {u"query"_s, withPassword, u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s},
+        {u"query"_s, withPassword, u"SELECT X FROM NADA"_s},
+        {u"query"_s, withPassword, u"DELETE KELDA_VEN.LINHA"_s},
+        {u"check"_s, unknownDb},
+        {u"query"_s, unknownDb, u"SELECT 1 FROM DUAL"_s},
+    };
+    for (const QStringList &args : runs) {
+        const Run r = dbtool(args);
+        QVERIFY2(!r.out.contains(secret) && !r.err.contains(secret), qPrintable(r.out + r.err));
+        QVERIFY2(!QString(r.out + r.err).isEmpty(), qPrintable(args.join(u' ')));
+    }
+    // the refused write is said as a refusal, and nothing was written
+    const Run write = dbtool({u"query"_s, withPassword, u"DELETE KELDA_VEN.LINHA"_s});
+    QCOMPARE(write.code, 2);
+    QVERIFY2(write.err.contains(u"writes to the plant database"_s), qPrintable(write.err));
+    QVERIFY(answer(kServer, u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s).toInt() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestPgPlant)
