@@ -306,6 +306,20 @@ void TestPgPlant::createDemoAndCheck()
     QVERIFY(!scratch.isEmpty());
     QCOMPARE(dbtool({u"create-demo"_s, u"--labels"_s, u"50"_s, scratch}).code, 0);
     PgConnPtr c(PQconnectdb(scratch.toUtf8().constData()));
+    // A scanner's new movement is numbered after the copied ones, as in the file.
+    auto one = [&](const char *sql) {
+        PGresult *r = PQexec(c.get(), sql);
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                : QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return v;
+    };
+    const qint64 last = one("SELECT MAX(id_movimento) FROM kelda_pcp.lote_entrada_movimento").toLongLong();
+    QVERIFY(last > 0);
+    QCOMPARE(one("INSERT INTO kelda_pcp.lote_entrada_movimento (id_lote_entrada, data_movimento, tipo_movimento, "
+                 "codigo_almoxarifado) SELECT id, localtimestamp(0), 'TRF', codigo_almoxarifado "
+                 "FROM kelda_pcp.lote_entrada WHERE id = 1 RETURNING id_movimento"),
+             QString::number(last + 1));
     PQclear(PQexec(c.get(), "DROP INDEX kelda_pcp.lote_entrada_data; DROP INDEX kelda_pcp.quarteio_lote; "
                             "CREATE INDEX quarteio_lote ON kelda_pcp.quarteio (id_lote_entrada)"));
     const Run lacking = dbtool({u"check"_s, scratch});
