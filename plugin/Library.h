@@ -34,7 +34,7 @@ void freeGlobals(const std::vector<GlobalSlot> &table);
 
 // The entry points behind the exports. Errors leave them as exceptions.
 // kind: NULL for a SQLite connection, "PostgreSQL" for a libpq one (Exports.h).
-void dbSync(void *handle, const char *kind);
+void dbSync(void *handle, const char *kind = nullptr);
 void libExit();
 
 } // namespace est03::plugin
