@@ -229,6 +229,23 @@ SELECT CASE WHEN extract(day FROM a) = extract(day FROM b)
         // TO_CHAR of a number alone: its shortest text, as Oracle writes it
         QStringLiteral("CREATE FUNCTION public.to_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
                        "$$ SELECT trim_scale(v)::text $$"),
+        // LPAD and RPAD of a number, or padded with a digit: the number's text, as on Oracle
+        QStringLiteral("CREATE FUNCTION public.lpad(v numeric, n integer) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.lpad(trim_scale(v)::text, n) $$"),
+        QStringLiteral("CREATE FUNCTION public.lpad(v numeric, n integer, pad text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.lpad(trim_scale(v)::text, n, pad) $$"),
+        QStringLiteral("CREATE FUNCTION public.lpad(v numeric, n integer, pad numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.lpad(trim_scale(v)::text, n, trim_scale(pad)::text) $$"),
+        QStringLiteral("CREATE FUNCTION public.lpad(v text, n integer, pad numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.lpad(v, n, trim_scale(pad)::text) $$"),
+        QStringLiteral("CREATE FUNCTION public.rpad(v numeric, n integer) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.rpad(trim_scale(v)::text, n) $$"),
+        QStringLiteral("CREATE FUNCTION public.rpad(v numeric, n integer, pad text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.rpad(trim_scale(v)::text, n, pad) $$"),
+        QStringLiteral("CREATE FUNCTION public.rpad(v numeric, n integer, pad numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.rpad(trim_scale(v)::text, n, trim_scale(pad)::text) $$"),
+        QStringLiteral("CREATE FUNCTION public.rpad(v text, n integer, pad numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT pg_catalog.rpad(v, n, trim_scale(pad)::text) $$"),
         // The adapter's decimal reading of a number: the server's numeric is decimal already.
         QStringLiteral("CREATE FUNCTION public.ora_decimal(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT v $$"),
         QStringLiteral("CREATE FUNCTION public.ora_decimal(v double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
@@ -240,6 +257,7 @@ SELECT coalesce(nullif(current_setting('est03.usuario', true), ''), upper(sessio
         // SYSDATE of the routines: the run's clock while a run holds one, else the server's.
         QStringLiteral(R"(CREATE FUNCTION kelda.sysdate() RETURNS timestamp LANGUAGE sql STABLE AS $$
 SELECT coalesce(nullif(current_setting('est03.run_clock', true), '')::timestamp, localtimestamp(0)) $$)"),
+        QStringLiteral("CREATE FUNCTION public.ora_user() RETURNS text LANGUAGE sql STABLE AS $$ SELECT kelda.usuario() $$"),
         QStringLiteral(R"(CREATE PROCEDURE kelda.pkg_kelda__set_empresa(p_empresa numeric) LANGUAGE plpgsql AS $$
 BEGIN
   IF p_empresa IS NULL THEN RAISE EXCEPTION 'ORA-20001: Empresa não informada.'; END IF;
