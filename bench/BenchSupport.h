@@ -5,6 +5,7 @@
 
 #include "plantdb/DemoPlant.h"
 #include "plantdb/PlantDb.h"
+#include "plantdb/PlantFile.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ inline QString plantFile(const PlantOptions &o, const QString &dir, const QDate 
     return path;
 }
 
-// The plant file opened as the host opens it, the plant database installed on it; null (and
+// The plant file opened as the host opens it (its busy wait, the plant database installed on it); null (and
 // a line on standard error) when it cannot be opened.
 inline sqlite3 *openPlant(const QString &path)
 {
@@ -106,6 +107,8 @@ inline sqlite3 *openPlant(const QString &path)
         sqlite3_close(raw);
         return nullptr;
     }
+    // The host's wait for a lock: a scanner's write must not fail a benchmark's read.
+    sqlite3_busy_timeout(raw, plantdb::busyTimeoutMs());
     plantdb::install(raw);
     return raw;
 }

@@ -2,7 +2,10 @@
 
 #include "plantdb/PlantDb.h"
 #include "plantdb/PlantFile.h"
+#include "plantdb/ServerPlant.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
+#include "platform/db/PgEngine.h"
 #include "platform/db/Query.h"
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <libpq-fe.h>
 
 namespace est03::host {
 
@@ -63,18 +67,66 @@ void writeSessionRows(const QString &databasePath, int language, int company)
     }
 }
 
+// A plant on a server: libpq's connection, its password from PGPASSWORD or libpq's
+// password file, never shown.
+std::unique_ptr<Plant> openServerPlant(const HostOptions &options, int *status)
+{
+    auto plant = std::make_unique<Plant>();
+    QString hidden;
+    plant->shown = options.databasePath;
+    try {
+        plant->server.reset(est03::db::connectPg(options.databasePath, QString(), &hidden));
+    } catch (const est03::db::DbError &e) {
+        for (const QString &part : options.databasePath.split(u' ', Qt::SkipEmptyParts))
+            if (part.startsWith(QLatin1String("password="), Qt::CaseInsensitive))
+                plant->shown.replace(part, QStringLiteral("password=****"));
+        say(QStringLiteral("%1: %2").arg(plant->shown, e.message()));
+        return nullptr;
+    }
+    if (!hidden.isEmpty())
+        plant->shown.replace(hidden, QStringLiteral("****"));
+    plant->database.setDatabaseName(HostDatabase);
+    try {
+        if (!plantdb::serverHoldsPlant(plant->server.get())) {
+            say(QStringLiteral("%1: not a plant database (est03-dbtool create-demo makes one)").arg(plant->shown));
+            return nullptr;
+        }
+        plant->database.adoptServerHandle(plant->server.get());
+        if (!companyExists(options.company)) {
+            say(QStringLiteral("%1: company %2 does not exist").arg(plant->shown).arg(options.company));
+            return nullptr;
+        }
+    } catch (const std::exception &e) {
+        QString message = QString::fromUtf8(e.what());
+        if (!hidden.isEmpty())
+            message.replace(hidden, QStringLiteral("****"));
+        say(QStringLiteral("%1: %2").arg(plant->shown, message));
+        return nullptr;
+    }
+    *status = 0;
+    return plant;
+}
+
 } // namespace
+
+void ServerCloser::operator()(pg_conn *conn) const
+{
+    PQfinish(conn);
+}
 
 std::unique_ptr<Plant> openPlant(const HostOptions &options, int *status)
 {
     *status = ExitBadInput;
     const QString &path = options.databasePath;
+    if (est03::db::isServerConninfo(path))
+        return openServerPlant(options, status);
     if (const QString refusal = plantdb::plantFileRefusal(path); !refusal.isEmpty()) {
         say(QFileInfo::exists(path) ? QStringLiteral("%1: %2").arg(path, refusal)
                                     : QStringLiteral("%1: no such database file (scripts/run creates the demo database)").arg(path));
         return nullptr;
     }
     auto plant = std::make_unique<Plant>();
+    plant->shown = path;
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     plant->db.reset(raw);
@@ -134,8 +186,46 @@ std::optional<Plugin> loadPlugin()
     return plugin;
 }
 
-bool adoptSession(sqlite3 *db, const HostOptions &options, const Plugin &plugin, int *status)
+namespace {
+
+bool adoptServerSession(Plant &plant, const HostOptions &options, const Plugin &plugin, int *status)
 {
+    est03::db::Engine *engine = plant.database.engine();
+    try {
+        engine->exec(QStringLiteral("BEGIN"));
+    } catch (const std::exception &e) {
+        say(QStringLiteral("%1: cannot start a transaction: %2").arg(plant.shown, QString::fromUtf8(e.what())));
+        *status = ExitBadInput;
+        return false;
+    }
+    try {
+        est03::db::Query setCompany(HostDatabase);
+        setCompany.addSql(QStringLiteral("BEGIN KELDA.PKG_KELDA.SET_EMPRESA(:empresa); END;"));
+        setCompany.paramByName(QStringLiteral("empresa")).setInteger(options.company);
+        setCompany.execSql();
+        writeSessionRows(plant.shown, options.language, options.company);
+        static const char kind[] = "PostgreSQL";
+        plugin.dbSync(nullptr, plant.server.get(), const_cast<char *>(kind));
+        engine->exec(QStringLiteral("COMMIT"));
+    } catch (const std::exception &e) {
+        try {
+            engine->exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        say(QStringLiteral("DBSync failed: %1").arg(QString::fromUtf8(e.what())));
+        *status = ExitLibraryFailed;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool adoptSession(Plant &plant, const HostOptions &options, const Plugin &plugin, int *status)
+{
+    if (plant.server)
+        return adoptServerSession(plant, options, plugin, status);
+    sqlite3 *db = plant.db.get();
     // The session rows and their consumption by DBSync stand or fall together.
     if (!exec(db, "BEGIN IMMEDIATE")) {
         say(plantMessage(db, options.databasePath,

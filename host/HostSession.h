@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+struct pg_conn;
+
 #include <memory>
 #include <optional>
 
@@ -46,15 +48,25 @@ struct SqliteCloser
 };
 using Connection = std::unique_ptr<sqlite3, SqliteCloser>;
 
-// The plant file and the host's Database on it (dropped before the file closes).
+struct ServerCloser
+{
+    void operator()(pg_conn *conn) const;
+};
+using ServerConnection = std::unique_ptr<pg_conn, ServerCloser>;
+
+// The plant file or server connection and the host's Database on it (dropped before the
+// connection closes).
 struct Plant
 {
-    Connection db;
+    Connection db;             // a plant file
+    ServerConnection server;   // or a server (--db postgresql://... or a libpq keyword string)
+    QString shown;             // the file, or the server's text without its password
     est03::db::Database database;
+    ~Plant() { database.dropHandle(); }
 };
 
-// Opens the plant file as the ERP does and adopts it as HostDatabase; a file that is not a
-// plant database or lacks the company is refused.
+// Opens the plant file (or server) as the ERP does and adopts it as HostDatabase; a file
+// or database that is not a plant database or lacks the company is refused.
 std::unique_ptr<Plant> openPlant(const HostOptions &options, int *status);
 
 // libest03.so from beside the host, with its entry points.
@@ -69,7 +81,7 @@ struct Plugin
 std::optional<Plugin> loadPlugin();
 
 // Makes the company current, writes the session rows and calls DBSync, in one transaction.
-bool adoptSession(sqlite3 *db, const HostOptions &options, const Plugin &plugin, int *status);
+bool adoptSession(Plant &plant, const HostOptions &options, const Plugin &plugin, int *status);
 
 // The line the host prints once the library has taken the session.
 QString sessionSummary(int language);

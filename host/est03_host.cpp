@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     const std::optional<Plugin> plugin = loadPlugin();
     if (!plugin)
         return ExitLibraryFailed;
-    if (!adoptSession(plant->db.get(), *options, *plugin, &status)) {
+    if (!adoptSession(*plant, *options, *plugin, &status)) {
         plugin->libExit();
         return status;
     }

@@ -24,9 +24,9 @@ struct LoadSequence
 const LoadSequence loadSequence;
 } // namespace
 
-EST03_EXPORT void DBSync(void *, void *handle, void *)
+EST03_EXPORT void DBSync(void *, void *handle, void *kind)
 {
-    est03::plugin::dbSync(handle);
+    est03::plugin::dbSync(handle, static_cast<const char *>(kind));
 }
 
 EST03_EXPORT void Ex_F_REstoqueGeral(void *, bool modal)

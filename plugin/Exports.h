@@ -1,7 +1,10 @@
 #pragma once
 
 // The entry points of libest03.so, with C linkage, as the host calls them.
-//   DBSync(ignored, sqlite3 *handle, ignored): adopt the host's connection and session.
+//   DBSync(ignored, handle, kind): adopt the host's connection and session. kind tells what
+//     handle is: NULL (what every host passed before there was a server) for a SQLite
+//     connection (sqlite3 *); a pointer to the text "PostgreSQL" for a libpq connection
+//     (PGconn *). Any other kind is refused.
 //   Ex_F_REstoqueGeral(ignored, bool modal): open the EST03 window, modally or not.
 //   Ex_R_REstoqueGeral(argc, argv): the headless report, the window filled from the
 //     command-line options and written to a PDF file; returns the exit status.

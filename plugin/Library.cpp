@@ -108,7 +108,7 @@ bool loadLibrary(QString *error)
     return true;
 }
 
-void dbSync(void *handle)
+void dbSync(void *handle, const char *kind)
 {
     switch (g_state) {
     case LibraryState::Loaded:
@@ -122,7 +122,13 @@ void dbSync(void *handle)
     }
     // A Qt application needs no native window handle for its dialogs: nothing to give it.
     installApplicationExceptionHandler();
-    DataModule_Library->AdotaSessao(static_cast<sqlite3 *>(handle));
+    if (!kind)
+        DataModule_Library->AdotaSessao(static_cast<sqlite3 *>(handle));
+    else if (qstrcmp(kind, "PostgreSQL") == 0)
+        DataModule_Library->AdotaSessaoServidor(static_cast<pg_conn *>(handle));
+    else
+        throw std::invalid_argument("libest03: DBSync's third argument names no kind of connection it knows "
+                                    "(NULL for SQLite, \"PostgreSQL\")");
     // The host cannot reach the library's objects; it can read what language was adopted.
     QCoreApplication::instance()->setProperty("est03Language",
                                               DataModule_Library->siLangDispatcher_Main.activeLanguage());

@@ -33,7 +33,8 @@ bool loadGlobals(const std::vector<GlobalSlot> &table, QObject *owner, QString *
 void freeGlobals(const std::vector<GlobalSlot> &table);
 
 // The entry points behind the exports. Errors leave them as exceptions.
-void dbSync(void *handle);
+// kind: NULL for a SQLite connection, "PostgreSQL" for a libpq one (Exports.h).
+void dbSync(void *handle, const char *kind = nullptr);
 void libExit();
 
 } // namespace est03::plugin

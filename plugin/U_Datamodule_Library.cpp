@@ -164,16 +164,28 @@ void TDataModule_Library::AdotaSessao(sqlite3 *handle)
 {
     if (!handle)
         throw DbError(QStringLiteral("DBSync: the host passed no database handle"));
+    AdotaConexao([&] { Database1.adoptHandle(handle); });
+}
+
+void TDataModule_Library::AdotaSessaoServidor(pg_conn *handle)
+{
+    if (!handle)
+        throw DbError(QStringLiteral("DBSync: the host passed no database handle"));
+    AdotaConexao([&] { Database1.adoptServerHandle(handle); });
+}
+
+void TDataModule_Library::AdotaConexao(const std::function<void()> &adota)
+{
     Database1.closeDatasets();
     Database1.dropHandle();
-    Database1.adoptHandle(handle);
+    adota();
 
     const QString texto = LeParametrosSessao();
 
     // The list can only be replaced while nothing is connected.
     Database1.dropHandle();
     Database1.setParams(LinhasDoTexto(texto));
-    Database1.adoptHandle(handle);
+    adota();
 
     bool ok = false;
     int idioma = ValorParametro(Database1.params(), QStringLiteral("LANGUAGE")).toInt(&ok);

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
+struct pg_conn;
 
 // The library's data module: its one database component "Data_Base", through which
 // every query of the library runs on the host's connection, the language dispatcher
@@ -27,6 +30,8 @@ public:
     // The session hand-over of DBSync: adopt the host's handle, take over the session
     // parameter rows as the parameter list and select the language they name.
     void AdotaSessao(sqlite3 *handle);
+    // The same on a server connection (libpq).
+    void AdotaSessaoServidor(pg_conn *handle);
 
     // Makes codigo_empresa the current company of the database session.
     void SetEmpresa(double codigo_empresa);
@@ -42,6 +47,7 @@ private:
     // Reads the "*BDE*" rows of the session table as name=value lines ended by CR LF,
     // then deletes them.
     QString LeParametrosSessao();
+    void AdotaConexao(const std::function<void()> &adota);
 };
 
 extern TDataModule_Library *DataModule_Library;

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace est03::db {
 namespace {
 
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+    kUnknown = 0, kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
     kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
 };
 
@@ -115,6 +116,12 @@ const char *oracleCode(const char *sqlstate)
     return nullptr;
 }
 
+int nextEngineId()
+{
+    static std::atomic<int> id{0};
+    return ++id;
+}
+
 class PgEngineImpl;
 
 class PgCatalog final : public sql::Catalog
@@ -185,7 +192,8 @@ public:
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
     }
 
-    QString nextCursorName() { return QStringLiteral("ORA_CURSOR_%1").arg(++m_cursors); }
+    // Unique on the connection, which the host's engine and the library's may share.
+    QString nextCursorName() { return QStringLiteral("ORA_CURSOR_%1_%2").arg(m_id).arg(++m_cursors); }
 
     // Runs one statement and waits for its end, asking the progress handler meanwhile and
     // cancelling the statement when it answers false. Null on failure, with errorText().
@@ -245,10 +253,17 @@ public:
                 if (const char *code = oracleCode(PQresultErrorField(r, PG_DIAG_SQLSTATE)))
                     msg = QLatin1String(code) + QStringLiteral(": ") + msg;
         }
-        if (msg.isEmpty())
-            msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        if (msg.isEmpty()) {
+            // libpq's own words: their first line, without its severity
+            msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed().section(u'\n', 0, 0);
+            for (const char *severity : {"FATAL:", "ERROR:"})
+                if (msg.startsWith(QLatin1String(severity)))
+                    msg = msg.mid(qstrlen(severity)).trimmed();
+        }
         if (msg.isEmpty())
             msg = QStringLiteral("The server connection failed");
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            msg = QStringLiteral("A conexão com o servidor do banco de dados foi perdida: ") + msg;
         m_error = masked(msg);
     }
 
@@ -342,6 +357,7 @@ private:
     QString m_error;
     qint64 m_changes = 0;
     int m_cursors = 0;
+    const int m_id = nextEngineId();
     bool m_ownAtomic = false;
     std::function<bool()> m_keepGoing;
 };
@@ -381,7 +397,9 @@ public:
         set(slot, kTimestamp, datetime::fromDayCount(dayCount).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
             false);
     }
-    void bindText(int slot, const QString &v) override { set(slot, kText, v.toUtf8(), false); }
+    // A text takes the type its place in the statement asks for, as Oracle converts a bound
+    // VARCHAR2 compared with a NUMBER column; where nothing asks, the server reads text.
+    void bindText(int slot, const QString &v) override { set(slot, kUnknown, v.toUtf8(), false); }
 
     Step step() override
     {

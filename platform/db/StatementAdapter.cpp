@@ -23,6 +23,7 @@ struct Node
     std::vector<Node> kids;   // content of a parenthesised group
     bool group = false;
     ValueKind literalKind = ValueKind::None;   // a DATE literal stays a date once it is a day count
+    bool decode = false;   // a CASE written for a DECODE: its results take the first one's type
 };
 using Seq = std::vector<Node>;
 
@@ -265,8 +266,11 @@ private:
             if (up == u"SYSDATE" && !callFollows && !dotFollows) {
                 n.tok.kind = TokenKind::Sysdate;
             } else if (up == u"USER" && !callFollows && !dotFollows) {
-                if (!m_pg)   // the server's USER takes no parentheses
-                    s.insert(s.begin() + i + 1, groupOf({}));
+                // The server's own USER is its login role; the host's database user is the
+                // plant's function of it.
+                if (m_pg)
+                    n.tok.text = QStringLiteral("ORA_USER");
+                s.insert(s.begin() + i + 1, groupOf({}));
             } else if (m_pg && up == u"NVL" && callFollows) {
                 n.tok.text = QStringLiteral("COALESCE");
             } else if (up == u"MINUS") {
@@ -774,7 +778,9 @@ private:
             }
             out.push_back(word(QStringLiteral("END")));
             s.erase(s.begin() + i, s.begin() + i + 2);
-            s.insert(s.begin() + i, groupOf(std::move(out)));
+            Node g = groupOf(std::move(out));
+            g.decode = cast.isEmpty();   // typed by the converter, which knows the columns
+            s.insert(s.begin() + i, std::move(g));
         }
     }
 
@@ -1152,6 +1158,8 @@ private:
             const bool inFrom = i > fromBegin && i < fromEnd;
             if (!startsSelect(n.kids)) {
                 walk(n.kids, scope, ctes, -1, -1, outer);
+                if (n.decode)
+                    decodeResults(n.kids, scope);
                 continue;
             }
             if (inFrom) {
@@ -1377,6 +1385,52 @@ private:
                 }
             } catch (const DbError &) {
                 // an expression we do not read: left as SQLite reads it
+            }
+        }
+    }
+
+    // A DECODE's results take its first result's type, as on Oracle: a number beside a first
+    // text result is written as text, a text beside a first number read as a number.
+    void decodeResults(Seq &k, const std::vector<Source> &scope)
+    {
+        std::vector<std::pair<qsizetype, qsizetype>> results;
+        qsizetype start = -1;
+        for (qsizetype i = 0; i < qsizetype(k.size()); ++i) {
+            const bool opens = isWord(k[i], QLatin1String("THEN")) || isWord(k[i], QLatin1String("ELSE"));
+            if (opens || isWord(k[i], QLatin1String("WHEN")) || isWord(k[i], QLatin1String("END"))) {
+                if (start >= 0 && i > start)
+                    results.emplace_back(start, i);
+                start = opens ? i + 1 : -1;
+            }
+        }
+        if (results.size() < 2)
+            return;
+        Family first = Family::None;
+        try {
+            first = familyOfRange(k, results[0].first, results[0].second, scope);
+        } catch (const DbError &) {
+            return;
+        }
+        if (first != Family::Text && first != Family::Number)
+            return;
+        for (size_t r = results.size() - 1; r >= 1; --r) {   // from the back: the earlier spans stay where they are
+            const auto [b, end] = results[r];
+            if (end - b == 1 && isWord(k[b], QLatin1String("NULL")))
+                continue;
+            Family f = Family::None;
+            try {
+                f = familyOfRange(k, b, end, scope);
+            } catch (const DbError &) {
+                continue;
+            }
+            if (first == Family::Text && f == Family::Number) {
+                Seq inner(k.begin() + b, k.begin() + end);
+                inner.push_back(word(QStringLiteral("AS")));
+                inner.push_back(word(QStringLiteral("TEXT")));
+                k.erase(k.begin() + b, k.begin() + end);
+                k.insert(k.begin() + b, {word(QStringLiteral("CAST")), groupOf(std::move(inner))});
+            } else if (first == Family::Number && f == Family::Text) {
+                wrapToNumber(k, b, end);
             }
         }
     }

@@ -1,5 +1,7 @@
-// escritor_etiquetas FILE [--rate N] [--seconds S]
-// Plays the plant's label scanners on a plant file: at a steady rate it labels a new box,
+// escritor_etiquetas FILE|postgresql://… [--rate N] [--seconds S]
+// Plays the plant's label scanners on a plant file or a plant's server (a postgresql:// URI
+// or a libpq keyword string, its password from libpq's environment or password file): at a
+// steady rate it labels a new box,
 // moves a box into a chamber address, ships one and cancels one, each move one
 // transaction on the label and its movement history, as the plant's programs do.
 // Stops after S seconds (default: until SIGTERM or SIGINT) and prints one line:
@@ -11,13 +13,17 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -37,48 +43,31 @@ struct Falha
     std::string motivo;
 };
 
-class Escritor
+// A value bound to a statement: a number, or a date and time.
+struct Valor
+{
+    double numero = 0;
+    bool data = false;
+};
+
+// The plant's database as the scanners reach it. Statements are written with the host's
+// names (KELDA_PCP.LOTE_ENTRADA) and numbered parameters ?1, ?2…
+class Conexao
 {
 public:
-    explicit Escritor(sqlite3 *db)
-        : m_db(db)
-        , m_sorteio(std::random_device{}())
-    {
-        sqlite3_stmt *s = prepara("SELECT name FROM pragma_table_info('KELDA_PCP__LOTE_ENTRADA')");
-        while (sqlite3_step(s) == SQLITE_ROW)
-            m_colunas.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        if (m_colunas.empty())
-            throw Falha{"not a plant database"};
-    }
+    virtual ~Conexao() = default;
+    virtual void exec(const char *sql) = 0;
+    // The first column of the first row, or -1 (no row, or NULL).
+    virtual long long roda(const std::string &sql, std::initializer_list<Valor> valores) = 0;
+    virtual std::vector<std::string> colunasDasEtiquetas() = 0;
+    virtual const char *inicio() const = 0;
+};
 
-    // One move of the four, in turn.
-    void escreve(int vez)
-    {
-        exec("BEGIN IMMEDIATE");
-        try {
-            switch (vez % 4) {
-            case 0: etiqueta(); break;
-            case 1: enderecamento(); break;
-            case 2: saida("EXP", "EXPEDIDO = 1, LIBERADO_SAIDA = 1"); break;
-            default: saida("CAN", "CANCELADO = 1"); break;
-            }
-            exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-private:
-    sqlite3_stmt *prepara(const std::string &sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-            throw Falha{sqlite3_errmsg(m_db)};
-        return s;
-    }
-    void exec(const char *sql)
+class ConexaoArquivo final : public Conexao
+{
+public:
+    explicit ConexaoArquivo(sqlite3 *db) : m_db(db) {}
+    void exec(const char *sql) override
     {
         char *erro = nullptr;
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
@@ -87,14 +76,18 @@ private:
             throw f;
         }
     }
-    // Runs a statement whose ?1.. are the given numbers; returns the first column of its
-    // first row, or -1.
-    long long roda(const std::string &sql, std::initializer_list<double> valores = {})
+    long long roda(const std::string &sql, std::initializer_list<Valor> valores) override
     {
-        sqlite3_stmt *s = prepara(sql);
+        std::string texto = sql;
+        for (const char *esquema : {"KELDA_PCP.", "KELDA_MAT."})
+            for (size_t at; (at = texto.find(esquema)) != std::string::npos;)
+                texto.replace(at + std::strlen(esquema) - 1, 1, "__");
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, texto.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            throw Falha{sqlite3_errmsg(m_db)};
         int i = 0;
-        for (double v : valores)
-            sqlite3_bind_double(s, ++i, v);
+        for (const Valor &v : valores)
+            v.data ? sqlite3_bind_double(s, ++i, v.numero) : sqlite3_bind_int64(s, ++i, static_cast<long long>(v.numero));
         const int rc = sqlite3_step(s);
         long long r = -1;
         if (rc == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
@@ -104,42 +97,152 @@ private:
             throw Falha{sqlite3_errmsg(m_db)};
         return r;
     }
-    double agora() const { return est03::datetime::toDayCount(QDateTime::currentDateTime()); }
+    std::vector<std::string> colunasDasEtiquetas() override
+    {
+        std::vector<std::string> colunas;
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info('KELDA_PCP__LOTE_ENTRADA')", -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW)
+            colunas.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return colunas;
+    }
+    const char *inicio() const override { return "BEGIN IMMEDIATE"; }
+
+private:
+    sqlite3 *m_db;
+};
+
+class ConexaoServidor final : public Conexao
+{
+public:
+    explicit ConexaoServidor(PGconn *c) : m_c(c) {}
+    void exec(const char *sql) override
+    {
+        PGresult *r = PQexec(m_c, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            throw Falha{PQerrorMessage(m_c)};
+    }
+    long long roda(const std::string &sql, std::initializer_list<Valor> valores) override
+    {
+        // ?N becomes $N, typed as the values are: whole numbers int8, dates timestamp(0).
+        std::string texto;
+        for (size_t i = 0; i < sql.size(); ++i)
+            texto += (sql[i] == '?' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))
+                         ? '$'
+                         : sql[i];
+        std::vector<std::string> textos;
+        std::vector<Oid> tipos;
+        for (const Valor &v : valores) {
+            if (v.data) {
+                textos.push_back(est03::datetime::fromDayCount(v.numero)
+                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                     .toStdString());
+                tipos.push_back(1114);   // timestamp
+            } else {
+                textos.push_back(std::to_string(static_cast<long long>(v.numero)));
+                tipos.push_back(20);   // int8
+            }
+        }
+        std::vector<const char *> ponteiros;
+        for (const std::string &t : textos)
+            ponteiros.push_back(t.c_str());
+        PGresult *r = PQexecParams(m_c, texto.c_str(), int(ponteiros.size()), tipos.data(), ponteiros.data(),
+                                   nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(r);
+        long long v = -1;
+        if (st == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+            v = std::atoll(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+            throw Falha{PQerrorMessage(m_c)};
+        return v;
+    }
+    std::vector<std::string> colunasDasEtiquetas() override
+    {
+        std::vector<std::string> colunas;
+        PGresult *r = PQexec(m_c, "SELECT upper(column_name) FROM information_schema.columns WHERE table_schema = "
+                                  "'kelda_pcp' AND table_name = 'lote_entrada' ORDER BY ordinal_position");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                colunas.emplace_back(PQgetvalue(r, i, 0));
+        PQclear(r);
+        return colunas;
+    }
+    const char *inicio() const override { return "BEGIN"; }
+
+private:
+    PGconn *m_c;
+};
+
+class Escritor
+{
+public:
+    explicit Escritor(Conexao &c)
+        : m_c(c)
+        , m_colunas(c.colunasDasEtiquetas())
+        , m_sorteio(std::random_device{}())
+    {
+        if (m_colunas.empty())
+            throw Falha{"not a plant database"};
+    }
+
+    // One move of the four, in turn.
+    void escreve(int vez)
+    {
+        m_c.exec(m_c.inicio());
+        try {
+            switch (vez % 4) {
+            case 0: etiqueta(); break;
+            case 1: enderecamento(); break;
+            case 2: saida("EXP", "EXPEDIDO = 1, LIBERADO_SAIDA = 1"); break;
+            default: saida("CAN", "CANCELADO = 1"); break;
+            }
+            m_c.exec("COMMIT");
+        } catch (...) {
+            try {
+                m_c.exec("ROLLBACK");
+            } catch (const Falha &) {
+            }
+            throw;
+        }
+    }
+
+private:
+    static Valor numero(long long v) { return Valor{double(v), false}; }
+    static Valor agora() { return Valor{est03::datetime::toDayCount(QDateTime::currentDateTime()), true}; }
 
     // A box in stock, picked at random among the rows from a random id on.
     long long caixaEmEstoque(const char *condicao)
     {
-        const long long maior = roda("SELECT MAX(ID) FROM KELDA_PCP__LOTE_ENTRADA");
-        const std::string sql = std::string("SELECT ID FROM KELDA_PCP__LOTE_ENTRADA WHERE TIPO = 'E' AND EXPEDIDO = 0 "
+        const long long maior = m_c.roda("SELECT MAX(ID) FROM KELDA_PCP.LOTE_ENTRADA", {});
+        const std::string sql = std::string("SELECT ID FROM KELDA_PCP.LOTE_ENTRADA WHERE TIPO = 'E' AND EXPEDIDO = 0 "
                                             "AND CANCELADO = 0 AND ")
                                 + condicao + " AND ID >= ?1 ORDER BY ID LIMIT 1";
-        long long id = roda(sql, {double(std::uniform_int_distribution<long long>(1, maior)(m_sorteio))});
+        long long id = m_c.roda(sql, {numero(std::uniform_int_distribution<long long>(1, maior)(m_sorteio))});
         if (id < 0)
-            id = roda(sql, {0.0});
+            id = m_c.roda(sql, {numero(0)});
         return id;
     }
     void movimento(long long id, const char *tipo)
     {
-        sqlite3_stmt *s = prepara(std::string("INSERT INTO KELDA_PCP__LOTE_ENTRADA_MOVIMENTO (ID_LOTE_ENTRADA, "
-                                              "DATA_MOVIMENTO, TIPO_MOVIMENTO, CODIGO_ALMOXARIFADO, ID_CAMARA, "
-                                              "ID_ENDERECO_ALMOXARIFADO, ID_PALLET) SELECT ID, ?2, '")
-                                  + tipo + "', CODIGO_ALMOXARIFADO, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, ID_PALLET "
-                                           "FROM KELDA_PCP__LOTE_ENTRADA WHERE ID = ?1");
-        sqlite3_bind_int64(s, 1, id);
-        sqlite3_bind_double(s, 2, agora());
-        const int rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE)
-            throw Falha{sqlite3_errmsg(m_db)};
+        m_c.roda(std::string("INSERT INTO KELDA_PCP.LOTE_ENTRADA_MOVIMENTO (ID_LOTE_ENTRADA, DATA_MOVIMENTO, "
+                             "TIPO_MOVIMENTO, CODIGO_ALMOXARIFADO, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, ID_PALLET) "
+                             "SELECT ID, ?2, '")
+                     + tipo + "', CODIGO_ALMOXARIFADO, ID_CAMARA, ID_ENDERECO_ALMOXARIFADO, ID_PALLET "
+                              "FROM KELDA_PCP.LOTE_ENTRADA WHERE ID = ?1",
+                 {numero(id), agora()});
     }
 
     // A new box of a product in stock, out of the production line: no chamber yet.
     void etiqueta()
     {
-        const long long modelo = caixaEmEstoque("1");
+        const long long modelo = caixaEmEstoque("1 = 1");
         if (modelo < 0)
             return;
-        const long long id = roda("SELECT MAX(ID) + 1 FROM KELDA_PCP__LOTE_ENTRADA");
+        const long long id = m_c.roda("SELECT MAX(ID) + 1 FROM KELDA_PCP.LOTE_ENTRADA", {});
         std::string colunas, valores;
         for (const std::string &c : m_colunas) {
             colunas += (colunas.empty() ? "" : ", ") + c;
@@ -155,15 +258,9 @@ private:
                 v = "NULL";
             valores += (valores.empty() ? "" : ", ") + v;
         }
-        sqlite3_stmt *s = prepara("INSERT INTO KELDA_PCP__LOTE_ENTRADA (" + colunas + ") SELECT " + valores
-                                  + " FROM KELDA_PCP__LOTE_ENTRADA WHERE ID = ?3");
-        sqlite3_bind_int64(s, 1, id);
-        sqlite3_bind_double(s, 2, agora());
-        sqlite3_bind_int64(s, 3, modelo);
-        const int rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE)
-            throw Falha{sqlite3_errmsg(m_db)};
+        m_c.roda("INSERT INTO KELDA_PCP.LOTE_ENTRADA (" + colunas + ") SELECT " + valores
+                     + " FROM KELDA_PCP.LOTE_ENTRADA WHERE ID = ?3",
+                 {numero(id), agora(), numero(modelo)});
         movimento(id, "ENT");
     }
 
@@ -173,38 +270,38 @@ private:
         const long long id = caixaEmEstoque("ID_CAMARA IS NULL");
         if (id < 0)
             return;
-        const long long endereco = roda(
-            "SELECT E.ID_ENDERECO_ALMOXARIFADO FROM KELDA_MAT__ENDERECO_ALMOXARIFADO E JOIN KELDA_PCP__LOTE_ENTRADA L "
+        const long long endereco = m_c.roda(
+            "SELECT E.ID_ENDERECO_ALMOXARIFADO FROM KELDA_MAT.ENDERECO_ALMOXARIFADO E JOIN KELDA_PCP.LOTE_ENTRADA L "
             "ON L.ID = ?1 AND E.CODIGO_ALMOXARIFADO = L.CODIGO_ALMOXARIFADO WHERE E.ID_CAMARA IS NOT NULL "
             "ORDER BY (E.ID_ENDERECO_ALMOXARIFADO * 7919 + ?2) % 1009 LIMIT 1",
-            {double(id), double(m_sorteio() % 1009)});
+            {numero(id), numero(m_sorteio() % 1009)});
         if (endereco < 0)
             return;
-        roda("UPDATE KELDA_PCP__LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = ?2, ID_CAMARA = (SELECT ID_CAMARA FROM "
-             "KELDA_MAT__ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = ?2) WHERE ID = ?1",
-             {double(id), double(endereco)});
+        m_c.roda("UPDATE KELDA_PCP.LOTE_ENTRADA SET ID_ENDERECO_ALMOXARIFADO = ?2, ID_CAMARA = (SELECT ID_CAMARA FROM "
+                 "KELDA_MAT.ENDERECO_ALMOXARIFADO WHERE ID_ENDERECO_ALMOXARIFADO = ?2) WHERE ID = ?1",
+                 {numero(id), numero(endereco)});
         movimento(id, "TRF");
     }
 
     void saida(const char *tipo, const char *marca)
     {
-        const long long id = caixaEmEstoque("1");
+        const long long id = caixaEmEstoque("1 = 1");
         if (id < 0)
             return;
-        roda(std::string("UPDATE KELDA_PCP__LOTE_ENTRADA SET ") + marca
-                 + ", DATA_MOVIMENTACAO_SAIDA = ?2 WHERE ID = ?1",
-             {double(id), agora()});
+        m_c.roda(std::string("UPDATE KELDA_PCP.LOTE_ENTRADA SET ") + marca
+                     + ", DATA_MOVIMENTACAO_SAIDA = ?2 WHERE ID = ?1",
+                 {numero(id), agora()});
         movimento(id, tipo);
     }
 
-    sqlite3 *m_db;
-    std::mt19937_64 m_sorteio;
+    Conexao &m_c;
     std::vector<std::string> m_colunas;
+    std::mt19937_64 m_sorteio;
 };
 
 int uso()
 {
-    std::fputs("usage: escritor_etiquetas FILE [--rate WRITES_PER_SECOND] [--seconds S]\n", stderr);
+    std::fputs("usage: escritor_etiquetas FILE|postgresql://... [--rate WRITES_PER_SECOND] [--seconds S]\n", stderr);
     return 2;
 }
 
@@ -229,19 +326,42 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, aoSinal);
     std::signal(SIGINT, aoSinal);
 
+    const bool servidor = std::strncmp(arquivo, "postgres", 8) == 0 || std::strchr(arquivo, '=') != nullptr;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(arquivo, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "escritor_etiquetas: %s: %s\n", arquivo, db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return 2;
+    PGconn *pg = nullptr;
+    std::unique_ptr<Conexao> conexao;
+    if (servidor) {
+        pg = PQconnectdb(arquivo);
+        if (PQstatus(pg) != CONNECTION_OK) {
+            // libpq's message names no password
+            std::fprintf(stderr, "escritor_etiquetas: the server: %s", PQerrorMessage(pg));
+            PQfinish(pg);
+            return 2;
+        }
+        // The same bounded wait for a lock as the plant's own programs.
+        PQclear(PQexec(pg, "SET lock_timeout = 5000"));
+        conexao = std::make_unique<ConexaoServidor>(pg);
+    } else {
+        if (sqlite3_open_v2(arquivo, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "escritor_etiquetas: %s: %s\n", arquivo, db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close(db);
+            return 2;
+        }
+        // The same wait for the write lock as the plant's own programs.
+        sqlite3_busy_timeout(db, 5000);
+        conexao = std::make_unique<ConexaoArquivo>(db);
     }
-    // The same wait for the write lock as the plant's own programs.
-    sqlite3_busy_timeout(db, 5000);
+    auto fecha = [&] {
+        conexao.reset();
+        sqlite3_close(db);
+        if (pg)
+            PQfinish(pg);
+    };
     long long escritas = 0, falhas = 0;
     const auto inicio = std::chrono::steady_clock::now();
     double tempo = 0;
     try {
-        Escritor escritor(db);
+        Escritor escritor(*conexao);
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         const auto passo = std::chrono::duration<double>(1.0 / taxa);
@@ -261,12 +381,12 @@ int main(int argc, char **argv)
             std::this_thread::sleep_until(proxima);
         }
     } catch (const Falha &f) {
-        std::fprintf(stderr, "escritor_etiquetas: %s: %s\n", arquivo, f.motivo.c_str());
-        sqlite3_close(db);
+        std::fprintf(stderr, "escritor_etiquetas: %s\n", f.motivo.c_str());
+        fecha();
         return 2;
     }
     tempo = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    sqlite3_close(db);
+    fecha();
     std::printf("writes %lld failed %lld seconds %.2f rate %.1f\n", escritas, falhas, tempo,
                 tempo > 0 ? double(escritas) / tempo : 0.0);
     std::fflush(stdout);

@@ -102,6 +102,7 @@ private slots:
     void sessionTablesArePrivate();
     void createDemoAndCheck();
     void passwordNeverShown();
+    void hostHandsServerToLibrary();
 
 private:
     QTemporaryDir m_dir;
@@ -306,6 +307,20 @@ void TestPgPlant::createDemoAndCheck()
     QVERIFY(!scratch.isEmpty());
     QCOMPARE(dbtool({u"create-demo"_s, u"--labels"_s, u"50"_s, scratch}).code, 0);
     PgConnPtr c(PQconnectdb(scratch.toUtf8().constData()));
+    // A scanner's new movement is numbered after the copied ones, as in the file.
+    auto one = [&](const char *sql) {
+        PGresult *r = PQexec(c.get(), sql);
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                : QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return v;
+    };
+    const qint64 last = one("SELECT MAX(id_movimento) FROM kelda_pcp.lote_entrada_movimento").toLongLong();
+    QVERIFY(last > 0);
+    QCOMPARE(one("INSERT INTO kelda_pcp.lote_entrada_movimento (id_lote_entrada, data_movimento, tipo_movimento, "
+                 "codigo_almoxarifado) SELECT id, localtimestamp(0), 'TRF', codigo_almoxarifado "
+                 "FROM kelda_pcp.lote_entrada WHERE id = 1 RETURNING id_movimento"),
+             QString::number(last + 1));
     PQclear(PQexec(c.get(), "DROP INDEX kelda_pcp.lote_entrada_data; DROP INDEX kelda_pcp.quarteio_lote; "
                             "CREATE INDEX quarteio_lote ON kelda_pcp.quarteio (id_lote_entrada)"));
     const Run lacking = dbtool({u"check"_s, scratch});
@@ -346,6 +361,37 @@ void TestPgPlant::passwordNeverShown()
     QCOMPARE(write.code, 2);
     QVERIFY2(write.err.contains(u"writes to the plant database"_s), qPrintable(write.err));
     QVERIFY(answer(kServer, u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s).toInt() > 0);
+}
+
+// est03-host --db SERVER opens the server, writes the session rows and hands the connection
+// to the library through DBSync, which takes the rows over; a database without a plant or
+// the company is refused before anything is written, its password never shown.
+void TestPgPlant::hostHandsServerToLibrary()
+{
+    auto host = [](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(EST03_HOST), args);
+        p.waitForFinished(60000);
+        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const Run ok = host({u"--db"_s, m_conninfo, u"--no-window"_s, u"--company"_s, u"2"_s, u"--language"_s, u"3"_s});
+    QVERIFY2(ok.code == 0, qPrintable(ok.err));
+    QVERIFY2(ok.out.startsWith(u"language 3 (English), company 2, database user "_s), qPrintable(ok.out));
+    // DBSync consumed the rows, and the host committed what it did
+    QCOMPARE(answer(kServer, u"SELECT COUNT(*) FROM KELDA.KELDA_SESSION"_s), u"0"_s);
+
+    const QString secret = u"Outro_S3gredo"_s;
+    const Run noCompany = host({u"--db"_s, m_conninfo + u" password="_s + secret, u"--no-window"_s, u"--company"_s, u"77"_s});
+    QCOMPARE(noCompany.code, 2);
+    QVERIFY2(noCompany.err.contains(u"company 77 does not exist"_s), qPrintable(noCompany.err));
+    QVERIFY2(!noCompany.err.contains(secret) && noCompany.err.contains(u"password=****"_s), qPrintable(noCompany.err));
+
+    const Run noPlant = host({u"--db"_s, PgCluster::instance().createDatabase(), u"--no-window"_s});
+    QCOMPARE(noPlant.code, 2);
+    QVERIFY2(noPlant.err.contains(u"not a plant database"_s), qPrintable(noPlant.err));
 }
 
 QTEST_GUILESS_MAIN(TestPgPlant)

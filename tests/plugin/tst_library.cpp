@@ -229,6 +229,15 @@ private slots:
         QVERIFY(DataModule_Library->Database1.adopted());
     }
 
+    // The third argument names the kind of handle: an unknown one is refused and the rows stay.
+    void anUnknownKindOfHandleIsRefused()
+    {
+        QVERIFY(plugin::loadLibrary());
+        writeSession({{u"*BDE*LANGUAGE"_s, u"3"_s, 1}});
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, plugin::dbSync(m_plant->handle(), "Oracle"));
+        QCOMPARE(sessionRows(), 1);
+    }
+
     void dbSyncInstallsTheErrorWindow()
     {
         QVERIFY(plugin::loadLibrary());
