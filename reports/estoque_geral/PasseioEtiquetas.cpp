@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,6 +12,8 @@ namespace est03::estoque {
 namespace {
 
 const QString kPrefixo = u"ETQ_"_s;
+
+int g_linhasAntesDoPasseio = 50;
 
 bool numero(const QVariant &v)
 {
@@ -45,6 +48,36 @@ bool mesmoValorDeChave(const QVariant &a, const QVariant &b)
 }
 
 PasseioEtiquetas::PasseioEtiquetas() = default;
+
+void PasseioEtiquetas::setLinhasAntesDoPasseio(int linhas)
+{
+    g_linhasAntesDoPasseio = qMax(0, linhas);
+}
+
+void PasseioEtiquetas::leDetalhe(std::vector<QVariant> chave)
+{
+    m_detalhe->close();
+    m_detalhe->open();
+    m_nomes = m_detalhe->fieldNames();
+    const int n = int(m_nomes.size());
+    for (; !m_detalhe->eof(); m_detalhe->next()) {
+        std::vector<QVariant> linha;
+        linha.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            linha.push_back(m_detalhe->field(i).value());
+        m_linhas.push_back(std::move(linha));
+    }
+    m_detalhe->close();
+    m_servidas.push_back(std::move(chave));
+}
+
+bool PasseioEtiquetas::jaServida()
+{
+    for (const auto &chave : m_servidas)
+        if (mesmaChave(chave))
+            return true;
+    return false;
+}
 
 int PasseioEtiquetas::indice(const QString &nome) const
 {
@@ -89,23 +122,38 @@ bool PasseioEtiquetas::mesmaChave(const std::vector<QVariant> &chave)
 void PasseioEtiquetas::avanca(db::Query &principal)
 {
     const int linha = principal.recNo();
-    // The same row again (a band made twice): its tags are held already.
-    if (m_linhaAberta && m_consulta.active() && linha == m_linhaPrincipal)
-        return;
-    // The rows read again from the first (a second output of the run): the walk too.
-    if (m_consulta.active() && linha < m_linhaPrincipal)
-        m_consulta.close();
-    m_linhaPrincipal = linha;
-    if (!m_consulta.active())
-        abre();
     std::vector<QVariant> chave;
     chave.reserve(size_t(m_chaves.size()));
     for (const QString &c : std::as_const(m_chaves))
         chave.push_back(principal.fieldByName(c).value());
+    // The same row again (a band made twice): its tags are held already.
+    if (m_linhaAberta && linha == m_linhaPrincipal && m_chaveAtual.size() == chave.size()
+        && std::equal(chave.cbegin(), chave.cend(), m_chaveAtual.cbegin(), mesmoValorDeChave))
+        return;
+    // The rows read again from the first (a second output of the run): the walk too.
+    if (linha <= m_linhaPrincipal) {
+        m_consulta.close();
+        m_servidas.clear();
+        m_temAnterior = false;
+    }
+    m_linhaPrincipal = linha;
+    m_chaveAtual = chave;
 
     m_linhas.clear();
     m_atual = 0;
     m_linhaAberta = true;
+    if (!m_consulta.active() && m_detalhe && linha <= g_linhasAntesDoPasseio) {
+        leDetalhe(std::move(chave));
+        m_temAnterior = false;
+        return;
+    }
+    if (!m_consulta.active()) {
+        abre();
+        // The labels of the rows that had their own statement come first: passed over.
+        while (!m_servidas.empty() && !m_consulta.eof() && jaServida())
+            m_consulta.next();
+        m_servidas.clear();
+    }
     // A label of the row before still ahead: the walk and the rows are not in one order.
     if (m_temAnterior && !m_consulta.eof() && mesmaChave(m_chaveAnterior)
         && !mesmaChave(chave))
@@ -124,6 +172,10 @@ void PasseioEtiquetas::avanca(db::Query &principal)
 void PasseioEtiquetas::fecha()
 {
     m_consulta.close();
+    if (m_detalhe)
+        m_detalhe->close();
+    m_servidas.clear();
+    m_chaveAtual.clear();
     m_linhas.clear();
     m_linhas.shrink_to_fit();
     m_linhaAberta = false;

@@ -23,6 +23,13 @@ public:
     db::Query &consulta() { return m_consulta; }
     // The columns, named alike in both statements, that make a row's key.
     void setChaves(const QStringList &chaves) { m_chaves = chaves; }
+    // The row's own statement (keyed by the main query's current row when it opens), for
+    // the first rows of a run: the first page then waits for no reading of every label.
+    // The walk opens after them and passes over their labels.
+    void setDetalhe(db::Query *detalhe) { m_detalhe = detalhe; }
+    // How many rows take their own statement before the walk opens (default 50; 0: the
+    // walk from the first row).
+    static void setLinhasAntesDoPasseio(int linhas);
 
     // The current main row's tags: the walk opens if it is closed (or again when the main
     // query is read again from its start) and takes the labels of the row's key. Throws std::logic_error when the walk has fallen behind the rows (the
@@ -47,13 +54,19 @@ private:
     bool mesmaChave(const std::vector<QVariant> &chave);
     int indice(const QString &nome) const;
 
+    void leDetalhe(std::vector<QVariant> chave);
+    bool jaServida();
+
     db::Query m_consulta;
+    db::Query *m_detalhe = nullptr;
+    std::vector<std::vector<QVariant>> m_servidas;   // keys of the rows the detail served
     QStringList m_chaves;
     QStringList m_nomes;                 // the tag columns, without their prefix
     std::vector<int> m_colunasEtiqueta;  // their positions in the walk
     std::vector<int> m_colunasChave;     // the key columns' positions in the walk
     std::vector<std::vector<QVariant>> m_linhas;   // the current row's tags
     std::vector<QVariant> m_chaveAnterior;
+    std::vector<QVariant> m_chaveAtual;
     bool m_temAnterior = false;
     int m_linhaPrincipal = 0;   // the main query's row the tags are of
     bool m_linhaAberta = false;

@@ -255,8 +255,11 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
             p.setChaves(chaves);
         };
         passeio(c->passeioEtiquetas, u"enderecamento_analitico"_s);
-        if (q.temEnderecadas())
+        c->passeioEtiquetas.setDetalhe(&c->analitica);
+        if (q.temEnderecadas()) {
             passeio(c->passeioEnderecadas, u"enderecamento_enderecado"_s);
+            c->passeioEnderecadas.setDetalhe(&c->enderecadas);
+        }
     }
     // Several breaks share one set of queries (the product statements): the handlers act
     // for the break being run.

@@ -389,6 +389,9 @@ private slots:
         est03::datetime::setClockShiftSeconds(est03::datetime::localNow().secsTo(est03::datetime::wallClock(kHoje, QTime(12, 0))));
         fx = std::make_unique<EstoqueFixture>(1500);
         QVERIFY(saida.isValid());
+        // The lists read by the walk from the first row; listasDeChavesVizinhas also
+        // switches to it after rows of their own.
+        est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(0);
         for (const auto &l : consulta(fx->handle(), u"SELECT CODIGO_ALMOXARIFADO, CODIGO_EMPRESA FROM KELDA_MAT__ALMOXARIFADO"_s))
             empresaDoAlmoxarifado[l[0].toLongLong()] = l[1].toLongLong();
         for (const auto &l : consulta(fx->handle(), u"SELECT ID_CAMARA, CODIGO_CAMARA FROM KELDA_MAT__CAMARA"_s))
@@ -548,10 +551,14 @@ private slots:
         QTest::addColumn<int>("quebra");
         QTest::addColumn<bool>("agrupa");
         QTest::addColumn<bool>("alfabetica");
-        for (int quebra : {1, 2, 3, 6, 12, 13, 16})
-            QTest::addRow("%d", quebra) << quebra << true << false;
-        QTest::newRow("6 alfabética") << 6 << false << true;
-        QTest::newRow("16 alfabética") << 16 << false << true;
+        QTest::addColumn<int>("antes");   // rows with their own statement before the walk
+        for (int quebra : {1, 2, 3, 6, 12, 13, 16}) {
+            QTest::addRow("%d", quebra) << quebra << true << false << 0;
+            QTest::addRow("%d, walk from row 3", quebra) << quebra << true << false << 2;
+        }
+        QTest::newRow("6 alfabética") << 6 << false << true << 0;
+        QTest::newRow("16 alfabética") << 16 << false << true << 0;
+        QTest::newRow("16 alfabética, walk from row 4") << 16 << false << true << 3;
     }
 
     void listasDeChavesVizinhas()
@@ -559,6 +566,12 @@ private slots:
         QFETCH(int, quebra);
         QFETCH(bool, agrupa);
         QFETCH(bool, alfabetica);
+        QFETCH(int, antes);
+        est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(antes);
+        struct Volta
+        {
+            ~Volta() { est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(0); }
+        } volta;
         const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
         // The most common product and line: its labels alternate among three production
         // items whose codes differ by an accent or are NULL, and half of them move to the
