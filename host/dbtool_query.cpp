@@ -200,20 +200,9 @@ struct WriteGuard
     }
 };
 
-// Binds the values, then prints the plan or the rows (or the rows changed).
-int runStatement(est03::db::Query &q, const QString &sql, const QList<QPair<QString, QString>> &values, bool plan)
+// Runs the bound statement and prints its rows (or the rows changed).
+int printResult(est03::db::Query &q, const QString &sql)
 {
-    for (const auto &[name, value] : values) {
-        est03::db::Param *p = q.findParam(name);
-        if (!p)
-            return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
-        bindValue(*p, value);
-    }
-    if (plan) {
-        for (const QString &line : q.plan())
-            out(stdout, line);
-        return 0;
-    }
     if (!returnsRows(sql)) {
         q.execSql();
         out(stdout, QStringLiteral("%1 row(s) affected").arg(q.rowsAffected()));
@@ -228,6 +217,31 @@ int runStatement(est03::db::Query &q, const QString &sql, const QList<QPair<QStr
         out(stdout, cells.join(u'\t'));
     }
     return 0;
+}
+
+// Binds the --param values; an exit status when one names no parameter, else 0.
+int bindValues(est03::db::Query &q, const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &[name, value] : values) {
+        est03::db::Param *p = q.findParam(name);
+        if (!p)
+            return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
+        bindValue(*p, value);
+    }
+    return 0;
+}
+
+// Binds the values, then prints the plan or the rows (or the rows changed).
+int runStatement(est03::db::Query &q, const QString &sql, const QList<QPair<QString, QString>> &values, bool plan)
+{
+    if (const int status = bindValues(q, values))
+        return status;
+    if (plan) {
+        for (const QString &line : q.plan())
+            out(stdout, line);
+        return 0;
+    }
+    return printResult(q, sql);
 }
 
 // The same on a server. Without --write the session only reads: the server refuses a
@@ -335,12 +349,8 @@ int runQueryCommand(const QStringList &args)
 
         est03::db::Query q;
         q.setSqlText(sql);
-        for (const auto &[name, value] : values) {
-            est03::db::Param *p = q.findParam(name);
-            if (!p)
-                return badInput(QStringLiteral("--param %1: the statement has no parameter :%1").arg(name));
-            bindValue(*p, value);
-        }
+        if (const int status = bindValues(q, values))
+            return status;
         // A plan runs nothing, so it needs no write guard.
         if (plan) {
             for (const QString &line : q.plan())
@@ -352,20 +362,7 @@ int runQueryCommand(const QStringList &args)
             if (const QString writes = guard.judge(raw, db, sql, q.params().size()); !writes.isEmpty())
                 return refuseWrite(file, writes);
         }
-        if (!returnsRows(sql)) {
-            q.execSql();
-            out(stdout, QStringLiteral("%1 row(s) affected").arg(q.rowsAffected()));
-            return 0;
-        }
-        q.open();
-        out(stdout, q.fieldNames().join(u'\t'));
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << cellText(q.field(i));
-            out(stdout, cells.join(u'\t'));
-        }
-        return 0;
+        return printResult(q, sql);
     } catch (const est03::db::DbError &e) {
         if (!guard.written.isEmpty())
             return refuseWrite(file, guard.written);
