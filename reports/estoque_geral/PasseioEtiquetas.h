@@ -13,8 +13,9 @@ namespace est03::estoque {
 // The tag lists of a run read in one pass: one statement over the labels of every row,
 // ordered as the main rows and then by the row's full key, walked beside the main query.
 // Each main row takes the labels whose key columns equal its own, in the order they come;
-// the statement opens when the first list is asked for and moves on as rows are drawn, so
-// only the current row's tags are held. Its columns ETQ_<NAME> are read as NAME.
+// the statement opens after the run's first rows (which take their own statement, see
+// setDetalhe) and moves on as rows are drawn, so only the current row's tags are held. Its
+// columns ETQ_<NAME> are read as NAME.
 class PasseioEtiquetas : public report::Pipeline
 {
 public:
