@@ -24,6 +24,7 @@ struct PlantZone
 {
     QTimeZone zone;
     QString problem;
+    bool named = false;   // else the workstation's own zone
 };
 
 // Read once: the deployment's zone does not change while the program runs.
@@ -39,8 +40,10 @@ const PlantZone &plantZoneSetting()
         PlantZone z{QTimeZone::systemTimeZone(), QString()};
         if (!name.isEmpty()) {
             const QTimeZone named(name.toUtf8());
-            if (named.isValid())
+            if (named.isValid()) {
                 z.zone = named;
+                z.named = true;
+            }
             else
                 z.problem = QStringLiteral("Fuso horário da planta desconhecido: \"%1\".").arg(name);
         }
@@ -63,7 +66,10 @@ QString plantZoneProblem()
 
 QDateTime plantNow()
 {
-    return wallClock(QDateTime::currentDateTime().toTimeZone(plantZone()));
+    // The workstation's local time needs no conversion: the clock is read per statement.
+    const PlantZone &z = plantZoneSetting();
+    const QDateTime now = QDateTime::currentDateTime();
+    return wallClock(z.named ? now.toTimeZone(z.zone) : now);
 }
 
 QDateTime localNow()
