@@ -81,6 +81,10 @@ class TestRelatorioServidor : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
+        // In the sanitizer build, LeakSanitizer's exit-time tracer has crashed a host on a
+        // loaded machine (a signal in the tracer, not in our code). The host's leaks are
+        // checked by the other programs that run it; here the rows are the subject.
+        env.insert(u"LSAN_OPTIONS"_s, u"detect_leaks=0"_s);
         if (!aplicacao.isEmpty())
             env.insert(u"PGAPPNAME"_s, aplicacao);
         p.setProcessEnvironment(env);
