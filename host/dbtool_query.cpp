@@ -200,6 +200,14 @@ struct WriteGuard
     }
 };
 
+// Prints the engine's plan of the bound statement, running nothing.
+int printPlan(est03::db::Query &q)
+{
+    for (const QString &line : q.plan())
+        out(stdout, line);
+    return 0;
+}
+
 // Runs the bound statement and prints its rows (or the rows changed).
 int printResult(est03::db::Query &q, const QString &sql)
 {
@@ -236,12 +244,7 @@ int runStatement(est03::db::Query &q, const QString &sql, const QList<QPair<QStr
 {
     if (const int status = bindValues(q, values))
         return status;
-    if (plan) {
-        for (const QString &line : q.plan())
-            out(stdout, line);
-        return 0;
-    }
-    return printResult(q, sql);
+    return plan ? printPlan(q) : printResult(q, sql);
 }
 
 // The same on a server. Without --write the session only reads: the server refuses a
@@ -352,11 +355,8 @@ int runQueryCommand(const QStringList &args)
         if (const int status = bindValues(q, values))
             return status;
         // A plan runs nothing, so it needs no write guard.
-        if (plan) {
-            for (const QString &line : q.plan())
-                out(stdout, line);
-            return 0;
-        }
+        if (plan)
+            return printPlan(q);
         if (!write) {
             sqlite3_set_authorizer(raw, &WriteGuard::authorize, &guard);
             if (const QString writes = guard.judge(raw, db, sql, q.params().size()); !writes.isEmpty())

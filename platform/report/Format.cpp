@@ -189,6 +189,21 @@ bool isZeroText(const QString &text, double *number)
     return ok && v == 0.0;
 }
 
+QString plainNumber(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        QString s = QString::number(d, 'g', 15);
+        s.replace(QLatin1Char('.'), kDecimal);
+        return s;
+    }
+    return v.toString();
+}
+
+} // namespace
+
 bool isNumericType(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -207,21 +222,6 @@ bool isNumericType(const QVariant &v)
         return false;
     }
 }
-
-QString plainNumber(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        QString s = QString::number(d, 'g', 15);
-        s.replace(QLatin1Char('.'), kDecimal);
-        return s;
-    }
-    return v.toString();
-}
-
-} // namespace
 
 QString formatNumber(double value, const QString &format)
 {

@@ -23,4 +23,7 @@ QString formatValue(const QVariant &value, const QString &format, bool blankWhen
 // True when the value is a number (or numeric text) equal to zero.
 bool isZeroValue(const QVariant &value);
 
+// True when the value holds a number (not numeric text).
+bool isNumericType(const QVariant &v);
+
 } // namespace est03::report

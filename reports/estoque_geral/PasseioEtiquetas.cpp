@@ -1,5 +1,7 @@
 #include "reports/estoque_geral/PasseioEtiquetas.h"
 
+#include "platform/report/Format.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -15,29 +17,14 @@ const QString kPrefixo = u"ETQ_"_s;
 
 int g_linhasAntesDoPasseio = 50;
 
-bool numero(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool mesmoValorDeChave(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (numero(a) || numero(b))
-        return numero(a) && numero(b) && a.toDouble() == b.toDouble();
+    if (report::isNumericType(a) || report::isNumericType(b))
+        return report::isNumericType(a) && report::isNumericType(b) && a.toDouble() == b.toDouble();
     const bool dataA = a.typeId() == QMetaType::QDateTime || a.typeId() == QMetaType::QDate;
     const bool dataB = b.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDate;
     if (dataA || dataB)
