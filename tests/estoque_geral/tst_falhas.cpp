@@ -721,7 +721,7 @@ private slots:
         QTest::qWait(aposMs);
         for (const QString &s : {QString(), u"-wal"_s, u"-shm"_s})
             QFile::remove(planta + s);
-        QVERIFY2(p.waitForFinished(180000), "the run hung");
+        QVERIFY2(p.state() == QProcess::NotRunning || p.waitForFinished(180000), "the run hung");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         const QString erro = QString::fromLocal8Bit(p.readAllStandardError());
         QCOMPARE(parciais(m_dir.path()), QStringList());

@@ -147,14 +147,22 @@ private slots:
                 {u"--db"_s, grande, u"--report"_s, pdf, u"--break"_s, u"1"_s, u"--warehouse"_s, u"0"_s, u"--form"_s,
                  u"analytic"_s, u"--group-addressed"_s});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(900);
-        p.terminate();
-        QVERIFY(p.waitForFinished(120000));
+        // The signal lands once the output is being written: a fixed delay raced a fast machine.
+        const QDir pasta(m_dir.path());
+        const QStringList restos{u"interrompido.pdf*"_s};
+        QElapsedTimer espera;
+        espera.start();
+        while (p.state() != QProcess::NotRunning && pasta.entryList(restos, QDir::Files).isEmpty()
+               && espera.elapsed() < 60000)
+            QTest::qWait(10);
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            QVERIFY(p.waitForFinished(120000));
+        }
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY(!QFile::exists(pdf + u".parcial"_s));
         if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             QSKIP("the report was written before the signal arrived");
-        QVERIFY(!QFile::exists(pdf));
+        QVERIFY2(pasta.entryList(restos, QDir::Files).isEmpty(), qPrintable(pasta.entryList(restos).join(u' ')));
         if (p.exitStatus() == QProcess::NormalExit) {
             QCOMPARE(p.exitCode(), 130);
             QVERIFY2(err.contains(u"interrupted; no file written"_s), qPrintable(err));
