@@ -250,6 +250,148 @@ SELECT CASE WHEN extract(day FROM a) = extract(day FROM b)
         QStringLiteral("CREATE FUNCTION public.ora_decimal(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT v $$"),
         QStringLiteral("CREATE FUNCTION public.ora_decimal(v double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
                        "$$ SELECT v::numeric $$"),
+        // MOD by zero gives the dividend, as on Oracle; the server's stops.
+        QStringLiteral("CREATE FUNCTION public.ora_mod(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT CASE WHEN b = 0 THEN a ELSE mod(a, b) END $$"),
+        // GREATEST and LEAST of Oracle: NULL when any argument is (the server's skip NULLs);
+        // the adapter converts the arguments to the first one's type.
+        QStringLiteral("CREATE FUNCTION public.ora_greatest(VARIADIC a anycompatiblearray) RETURNS anycompatible "
+                       "LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT CASE WHEN array_position(a, NULL) IS NULL THEN (SELECT max(x) FROM unnest(a) x) END $$"),
+        QStringLiteral("CREATE FUNCTION public.ora_least(VARIADIC a anycompatiblearray) RETURNS anycompatible "
+                       "LANGUAGE sql IMMUTABLE AS "
+                       "$$ SELECT CASE WHEN array_position(a, NULL) IS NULL THEN (SELECT min(x) FROM unnest(a) x) END $$"),
+        // Oracle's TO_DATE keeps the time of day (the server's to_date drops it) and reads the
+        // format elements as the embedded engine does: a year or month left out is the
+        // clock's, a day left out the first; text left over is an error.
+        QStringLiteral(R"(CREATE FUNCTION public.ora_to_date(v text, fmt text DEFAULT NULL) RETURNS timestamp LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  t text := btrim(v, E' \t\n\r\f\v');
+  f text := coalesce(fmt, nullif(current_setting('est03.nls_date_format', true), ''), 'DD-MON-RR');
+  today timestamp := kelda.sysdate();
+  y int := extract(year FROM today)::int;
+  mo int := extract(month FROM today)::int;
+  d int := 1; h int := 0; mi int := 0; s int := 0;
+  twelve boolean := false; pm boolean := false;
+  i int := 1; p int := 1; k int; m text; el text;
+  months text[] := ARRAY['JANUARY', 'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY', 'AUGUST', 'SEPTEMBER',
+                         'OCTOBER', 'NOVEMBER', 'DECEMBER'];
+BEGIN
+  IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
+  WHILE i <= length(f) LOOP
+    IF substr(f, i, 1) !~ '^[[:alnum:]]$' THEN
+      -- punctuation matches any punctuation, or none
+      i := i + 1;
+      WHILE p <= length(t) AND substr(t, p, 1) !~ '^[[:alnum:]]$' LOOP p := p + 1; END LOOP;
+      CONTINUE;
+    END IF;
+    el := upper(substr(f, i));
+    IF starts_with(el, 'FM') THEN
+      i := i + 2;
+      CONTINUE;
+    ELSIF starts_with(el, 'YYYY') OR starts_with(el, 'RRRR') THEN
+      i := i + 4;
+      m := substring(substr(t, p) FROM '^[0-9]{1,4}');
+      IF m IS NULL THEN
+        RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0' USING ERRCODE = '22008';
+      END IF;
+      y := m::int + CASE WHEN length(m) <= 2 THEN 2000 ELSE 0 END;
+    ELSIF starts_with(el, 'YY') OR starts_with(el, 'RR') THEN
+      i := i + 2;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL THEN
+        RAISE EXCEPTION 'ORA-01861: literal does not match format string' USING ERRCODE = '22007';
+      END IF;
+      -- the century closest to the clock's year
+      y := extract(year FROM today)::int / 100 * 100 + m::int;
+      IF y - extract(year FROM today)::int > 50 THEN
+        y := y - 100;
+      ELSIF extract(year FROM today)::int - y >= 50 THEN
+        y := y + 100;
+      END IF;
+    ELSIF starts_with(el, 'MON') THEN
+      i := i + CASE WHEN starts_with(el, 'MONTH') THEN 5 ELSE 3 END;
+      k := NULL;
+      FOR n IN 1..12 LOOP
+        IF upper(substr(t, p, length(months[n]))) = months[n] THEN
+          k := n; m := months[n]; EXIT;
+        ELSIF upper(substr(t, p, 3)) = left(months[n], 3) THEN
+          k := n; m := left(months[n], 3); EXIT;
+        END IF;
+      END LOOP;
+      IF k IS NULL THEN
+        RAISE EXCEPTION 'ORA-01843: not a valid month' USING ERRCODE = '22007';
+      END IF;
+      mo := k;
+    ELSIF starts_with(el, 'MM') THEN
+      i := i + 2;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL OR m::int NOT BETWEEN 1 AND 12 THEN
+        RAISE EXCEPTION 'ORA-01843: not a valid month' USING ERRCODE = '22007';
+      END IF;
+      mo := m::int;
+    ELSIF starts_with(el, 'MI') THEN
+      i := i + 2;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL OR m::int > 59 THEN
+        RAISE EXCEPTION 'ORA-01851: minutes must be between 0 and 59' USING ERRCODE = '22008';
+      END IF;
+      mi := m::int;
+    ELSIF starts_with(el, 'DD') THEN
+      i := i + 2;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL OR m::int NOT BETWEEN 1 AND 31 THEN
+        RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month' USING ERRCODE = '22008';
+      END IF;
+      d := m::int;
+    ELSIF starts_with(el, 'HH24') THEN
+      i := i + 4;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL OR m::int > 23 THEN
+        RAISE EXCEPTION 'ORA-01850: hour must be between 0 and 23' USING ERRCODE = '22008';
+      END IF;
+      h := m::int;
+    ELSIF starts_with(el, 'HH') THEN
+      i := i + CASE WHEN starts_with(el, 'HH12') THEN 4 ELSE 2 END;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL OR m::int NOT BETWEEN 1 AND 12 THEN
+        RAISE EXCEPTION 'ORA-01849: hour must be between 1 and 12' USING ERRCODE = '22008';
+      END IF;
+      h := m::int % 12;
+      twelve := true;
+    ELSIF starts_with(el, 'SS') THEN
+      i := i + 2;
+      m := substring(substr(t, p) FROM '^[0-9]{1,2}');
+      IF m IS NULL OR m::int > 59 THEN
+        RAISE EXCEPTION 'ORA-01852: seconds must be between 0 and 59' USING ERRCODE = '22008';
+      END IF;
+      s := m::int;
+    ELSIF starts_with(el, 'AM') OR starts_with(el, 'PM') THEN
+      i := i + 2;
+      m := upper(substr(t, p, 2));
+      IF m NOT IN ('AM', 'PM') THEN
+        RAISE EXCEPTION 'ORA-01855: AM/A.M. or PM/P.M. required' USING ERRCODE = '22007';
+      END IF;
+      pm := m = 'PM';
+    ELSE
+      RAISE EXCEPTION 'ORA-01821: date format not recognized' USING ERRCODE = '22007';
+    END IF;
+    p := p + length(m);
+  END LOOP;
+  IF p <= length(t) THEN
+    RAISE EXCEPTION 'ORA-01830: date format picture ends before converting entire input string' USING ERRCODE = '22007';
+  END IF;
+  IF twelve AND pm THEN
+    h := h + 12;
+  END IF;
+  IF d > extract(day FROM make_date(y, mo, 1) + interval '1 month - 1 day') THEN
+    RAISE EXCEPTION 'ORA-01839: date not valid for month specified' USING ERRCODE = '22008';
+  END IF;
+  RETURN make_timestamp(y, mo, d, h, mi, s);
+END $$)"),
+        // TO_DATE of a date is that date.
+        QStringLiteral("CREATE FUNCTION public.ora_to_date(v timestamp, fmt text DEFAULT NULL) RETURNS timestamp "
+                       "LANGUAGE sql IMMUTABLE AS $$ SELECT v $$"),
 
         // ---- session: company, user, national-language settings
         QStringLiteral(R"(CREATE FUNCTION kelda.usuario() RETURNS text LANGUAGE sql STABLE AS $$

@@ -24,6 +24,7 @@ struct Node
     bool group = false;
     ValueKind literalKind = ValueKind::None;   // a DATE literal stays a date once it is a day count
     bool decode = false;   // a CASE written for a DECODE: its results take the first one's type
+    bool decodeSearches = false;   // a CASE written for a DECODE on the server: its searches compare as the first one
 };
 using Seq = std::vector<Node>;
 
@@ -55,6 +56,13 @@ Node groupOf(Seq kids)
     n.tok.kind = TokenKind::Punct;
     n.tok.text = QStringLiteral("(");
     n.kids = std::move(kids);
+    return n;
+}
+
+Node emptyText()
+{
+    Node n;
+    n.tok.kind = TokenKind::String;
     return n;
 }
 
@@ -273,6 +281,15 @@ private:
                 s.insert(s.begin() + i + 1, groupOf({}));
             } else if (m_pg && up == u"NVL" && callFollows) {
                 n.tok.text = QStringLiteral("COALESCE");
+            } else if (m_pg && callFollows && isOneOf(up, {"MOD", "GREATEST", "LEAST", "TO_DATE"})) {
+                // Oracle's answers where the server's built-ins differ (MOD by zero; NULL
+                // arguments; the time of day); the server's ORA_ functions give them.
+                n.tok.text = u"ORA_" + up;
+            } else if (m_pg && up == u"CONCAT" && callFollows) {
+                // as || does: NULL is empty text, an empty result NULL
+                Node call = groupOf({word(QStringLiteral("CONCAT")), s[i + 1], punct(QStringLiteral(",")), emptyText()});
+                s[i] = word(QStringLiteral("NULLIF"));
+                s[i + 1] = std::move(call);
             } else if (up == u"MINUS") {
                 n.tok.text = QStringLiteral("EXCEPT");
             } else if (up == u"UNIQUE" && isWordAt(s, i - 1, QLatin1String("SELECT"))) {
@@ -571,12 +588,10 @@ private:
             s.erase(s.begin() + start, s.begin() + pos);
             if (m_pg) {
                 // CONCAT skips NULLs; Oracle's empty result is NULL
-                Node empty;
-                empty.tok.kind = TokenKind::String;
                 s.insert(s.begin() + start,
                          {word(QStringLiteral("NULLIF")),
                           groupOf({word(QStringLiteral("CONCAT")), groupOf(std::move(args)), punct(QStringLiteral(",")),
-                                   empty})});
+                                   emptyText()})});
             } else {
                 s.insert(s.begin() + start, {word(QStringLiteral("ORA_CONCAT")), groupOf(std::move(args))});
             }
@@ -780,6 +795,7 @@ private:
             s.erase(s.begin() + i, s.begin() + i + 2);
             Node g = groupOf(std::move(out));
             g.decode = cast.isEmpty();   // typed by the converter, which knows the columns
+            g.decodeSearches = true;
             s.insert(s.begin() + i, std::move(g));
         }
     }
@@ -1160,6 +1176,8 @@ private:
                 walk(n.kids, scope, ctes, -1, -1, outer);
                 if (n.decode)
                     decodeResults(n.kids, scope);
+                if (n.decodeSearches)
+                    decodeSearches(n.kids, scope);
                 continue;
             }
             if (inFrom) {
@@ -1177,8 +1195,94 @@ private:
         }
         textInArithmetic(e, scope);
         comparisons(e, scope);
-        if (m_pg)
+        if (m_pg) {
             dateArithmetic(e, scope);
+            callArguments(e, scope);
+        }
+    }
+
+    static Seq wrapped(const QString &fn, Seq arg)
+    {
+        return {word(fn), groupOf(std::move(arg))};
+    }
+
+    // Arguments of the server's calls converted as Oracle converts them: GREATEST and LEAST
+    // to the first argument's type (text or number), a number in CONCAT to its shortest
+    // text (the server's keeps the scale: 2.50).
+    void callArguments(Seq &e, const std::vector<Source> &scope)
+    {
+        for (qsizetype i = 0; i + 1 < qsizetype(e.size()); ++i) {
+            const bool extreme = isWord(e[i], QLatin1String("ORA_GREATEST")) || isWord(e[i], QLatin1String("ORA_LEAST"));
+            const bool concat = isWord(e[i], QLatin1String("CONCAT"));
+            if ((!extreme && !concat) || !e[i + 1].group || isPunctAt(e, i - 1, QLatin1String(".")))
+                continue;
+            std::vector<Seq> args = splitAt(e[i + 1].kids, QLatin1String(","));
+            try {
+                const Family first = extreme ? familyOf(kindOf(args[0], scope)) : Family::None;
+                bool changed = false;
+                for (size_t a = extreme ? 1 : 0; a < args.size(); ++a) {
+                    const ValueKind k = kindOf(args[a], scope);
+                    QString fn;
+                    if (concat && k == ValueKind::Number)
+                        fn = QStringLiteral("TO_CHAR");
+                    else if (first == Family::Text && familyOf(k) == Family::Number)
+                        fn = QStringLiteral("TO_CHAR");
+                    else if (first == Family::Number && familyOf(k) == Family::Text)
+                        fn = QStringLiteral("TO_NUMBER");
+                    if (fn.isEmpty())
+                        continue;
+                    args[a] = wrapped(fn, std::move(args[a]));
+                    changed = true;
+                }
+                if (!changed)
+                    continue;
+            } catch (const DbError &) {
+                continue;   // an argument we do not read: left as the server reads it
+            }
+            Seq kids;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (a > 0)
+                    kids.push_back(punct(QStringLiteral(",")));
+                kids.insert(kids.end(), args[a].begin(), args[a].end());
+            }
+            e[i + 1].kids = std::move(kids);
+        }
+    }
+
+    // The server's CASE of a DECODE: the expression and every search compare as the first
+    // search's type, as on Oracle: as text when it is text (DECODE(1, '01', ...) does not
+    // match), else as numbers.
+    void decodeSearches(Seq &k, const std::vector<Source> &scope)
+    {
+        std::vector<std::pair<qsizetype, qsizetype>> pairs;   // (expression, search) groups of each WHEN
+        int depth = 0;
+        for (qsizetype i = 0; i < qsizetype(k.size()); ++i) {
+            if (isWord(k[i], QLatin1String("CASE")))
+                ++depth;
+            else if (isWord(k[i], QLatin1String("END")))
+                --depth;
+            else if (depth == 1 && isWord(k[i], QLatin1String("WHEN")) && isGroupAt(k, i + 1)
+                     && isWordAt(k, i + 5, QLatin1String("FROM")) && isGroupAt(k, i + 6))
+                pairs.emplace_back(i + 1, i + 6);
+        }
+        if (pairs.empty())
+            return;
+        const auto family = [&](qsizetype at) { return familyOf(kindOf(Seq{k[at]}, scope)); };
+        try {
+            const Family first = family(pairs.front().second);
+            if (first != Family::Text && first != Family::Number)
+                return;
+            for (const auto &[x, search] : pairs) {
+                for (const qsizetype at : {x, search}) {
+                    const Family f = family(at);
+                    if (first == Family::Text && f == Family::Number)
+                        k[at].kids = wrapped(QStringLiteral("TO_CHAR"), std::move(k[at].kids));
+                    else if (first == Family::Number && f == Family::Text)
+                        k[at].kids = wrapped(QStringLiteral("TO_NUMBER"), std::move(k[at].kids));
+                }
+            }
+        } catch (const DbError &) {
+        }
     }
 
     // CAST(x AS DATE), as the rewriter writes TRUNC(x) of a day difference.
@@ -1600,7 +1704,7 @@ private:
 
     ValueKind call(const QString &fn, const std::vector<Seq> &args, const std::vector<Source> &scope)
     {
-        if (isOneOf(fn, {"TO_DATE"}))
+        if (isOneOf(fn, {"TO_DATE", "ORA_TO_DATE"}))
             return ValueKind::Date;
         if (isOneOf(fn, {"SYSDATE"}))
             return ValueKind::DateTime;
@@ -1608,7 +1712,7 @@ private:
                          "ORA_CONCAT", "CONCAT", "REPLACE", "INITCAP", "USER"}))
             return ValueKind::Text;
         if (isOneOf(fn, {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS", "SIGN", "FLOOR",
-                         "CEIL", "POWER", "SQRT", "MONTHS_BETWEEN", "ORA_DIVISOR", "ORA_DECIMAL"}))
+                         "CEIL", "POWER", "SQRT", "MONTHS_BETWEEN", "ORA_DIVISOR", "ORA_DECIMAL", "ORA_MOD"}))
             return ValueKind::Number;
         if (fn == u"CAST" && !args.empty() && args[0].size() >= 2
             && isWord(args[0][args[0].size() - 2], QLatin1String("AS")))
@@ -1624,7 +1728,10 @@ private:
         // The month built-ins always return a date, even of a text or a parameter.
         if (isOneOf(fn, {"ADD_MONTHS", "LAST_DAY", "NEXT_DAY"}))
             return kindOf(args[0], scope) == ValueKind::DateTime ? ValueKind::DateTime : ValueKind::Date;
-        if (isOneOf(fn, {"MIN", "MAX", "GREATEST", "LEAST", "ORA_SINGLE_ROW"}))
+        if (isOneOf(fn, {"MIN", "MAX", "GREATEST", "LEAST", "ORA_GREATEST", "ORA_LEAST", "ORA_SINGLE_ROW"}))
+            return kindOf(args[0], scope);
+        // the server's form of ||: NULLIF(CONCAT(...), '')
+        if (m_pg && fn == u"NULLIF")
             return kindOf(args[0], scope);
         // Oracle gives NVL and COALESCE the type of the first argument.
         if (isOneOf(fn, {"NVL", "COALESCE"}))

@@ -91,13 +91,10 @@ void TestOracleAnswers::answers_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("expr");       // an expression, or a whole statement of one column
     QTest::addColumn<QString>("expected");   // the printed value, or the ORA- error it raises
-    QTest::addColumn<QString>("serverGap");  // why the server answers otherwise today; empty: it does not
 
-    QString gap;   // set before the rows it holds for
-    auto row = [&gap](const char *name, const QString &expr, const QString &expected) {
+    auto row = [](const char *name, const QString &expr, const QString &expected) {
         for (const QString engine : {u"embedded"_s, u"server"_s})
-            QTest::addRow("%s: %s", qPrintable(engine), name) << engine << expr << expected << gap;
-        gap.clear();
+            QTest::addRow("%s: %s", qPrintable(engine), name) << engine << expr << expected;
     };
 
     // numbers are decimal: halves away from zero on the decimal value
@@ -119,8 +116,12 @@ void TestOracleAnswers::answers_data()
     row("mod exact", u"CASE WHEN MOD(0.3, 0.1) = 0 THEN 'exact' ELSE 'binary' END"_s, u"exact"_s);
     row("mod of decimals", u"MOD(5.3, 2)"_s, u"1.3"_s);
     row("mod takes the dividend's sign", u"MOD(-11, 4)"_s, u"-3"_s);
-    gap = u"the server's MOD divides by zero"_s;
+    row("mod by a negative", u"MOD(11, -4)"_s, u"3"_s);
+    row("mod of two negatives", u"MOD(-11, -4)"_s, u"-3"_s);
     row("mod by zero", u"MOD(7.5, 0)"_s, u"7.5"_s);
+    row("mod of a negative by zero", u"MOD(-7.5, 0)"_s, u"-7.5"_s);
+    row("mod of a column", u"SELECT COUNT(*) FROM (SELECT 7 X FROM DUAL UNION ALL SELECT 8 FROM DUAL) WHERE MOD(X, 2) = 0"_s,
+        u"1"_s);
     row("sum of decimals compares as decimal", u"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'equal' ELSE 'differs' END"_s,
         u"equal"_s);
     row("product compares as decimal",
@@ -161,23 +162,36 @@ void TestOracleAnswers::answers_data()
     row("text in a list of numbers", u"SELECT COUNT(*) FROM (SELECT '010' C FROM DUAL) WHERE C IN (5, 10)"_s, u"1"_s);
     row("number in a list of texts", u"CASE WHEN 10 NOT IN ('010', '20') THEN 'N' ELSE 'Y' END"_s, u"Y"_s);
     row("non-number column against a number", u"SELECT COUNT(*) FROM KELDA_MAT.CAMARA C WHERE C.DESCRICAO = 1"_s, u"ORA-01722"_s);
-    gap = u"no implicit text/number conversion on the server"_s;
+    row("concatenation against a number", u"CASE WHEN '01' || '0' = 10 THEN 'Y' ELSE 'N' END"_s, u"Y"_s);
     row("decode compares as its first search", u"DECODE(1, '01', 'text', 'number')"_s, u"number"_s);
     row("decode converts to its first search", u"DECODE('01', 1, 'number', 'text')"_s, u"number"_s);
+    row("decode of a text column by a number",
+        u"SELECT DECODE(C, 1, 'number', 'text') FROM (SELECT '01' C FROM DUAL)"_s, u"number"_s);
+    row("decode of a number column by a text",
+        u"SELECT DECODE(X, '1', 'text', '01', 'padded', 'none') FROM (SELECT 1 X FROM DUAL)"_s, u"text"_s);
+    row("decode's later search as the first's type", u"DECODE(1, '2', 'two', 1, 'one', 'none')"_s, u"one"_s);
     row("decode result as the first result", u"DECODE(2, 1, 10, '3') + 1"_s, u"4"_s);
     row("decode result not a number", u"DECODE(2, 1, 10, 'x')"_s, u"ORA-01722"_s);
 
     // built-ins a DBA expects
     row("greatest of numbers", u"GREATEST(1, 3, 2)"_s, u"3"_s);
     row("greatest converts to the first's type", u"GREATEST(2, '10')"_s, u"10"_s);
-    gap = u"the server's GREATEST takes the common type, not the first's"_s;
     row("greatest of text", u"GREATEST('2', 10)"_s, u"2"_s);
-    gap = u"the server's LEAST skips NULLs"_s;
-    row("least with a null", u"NVL(TO_CHAR(LEAST(2, NULL)), 'null')"_s, u"null"_s);
+    row("greatest of a text column", u"SELECT GREATEST(C, 10) FROM (SELECT '2' C FROM DUAL)"_s, u"2"_s);
+    row("least of a number column", u"SELECT LEAST(X, '10') FROM (SELECT 9 X FROM DUAL)"_s, u"9"_s);
     row("least of text", u"LEAST('b', 'abc')"_s, u"abc"_s);
+    // a NULL anywhere gives NULL
+    for (const char *fn : {"GREATEST", "LEAST"}) {
+        for (const char *args : {"NULL, 1, 2", "1, NULL, 2", "1, 2, NULL"}) {
+            const QString expr = u"NVL(TO_CHAR(%1(%2)), 'null')"_s.arg(QLatin1String(fn), QLatin1String(args));
+            row(qPrintable(expr), expr, u"null"_s);
+        }
+    }
     row("concat with a null", u"CONCAT('a', NULL)"_s, u"a"_s);
-    gap = u"the server's CONCAT keeps a number's scale"_s;
+    row("concat of two nulls", u"NVL(CONCAT(NULL, ''), 'null')"_s, u"null"_s);
     row("concat of numbers", u"CONCAT(1, 2.50)"_s, u"12.5"_s);
+    row("concat of a number column", u"SELECT CONCAT(X, 'kg') FROM (SELECT 2.50 X FROM DUAL)"_s, u"2.5kg"_s);
+    row("|| of a number", u"'x' || 2.50"_s, u"x2.5"_s);
     row("trim leading", u"TRIM(LEADING '0' FROM '00120')"_s, u"120"_s);
     row("trim trailing", u"TRIM(TRAILING 'x' FROM 'axx')"_s, u"a"_s);
     row("trim both", u"'[' || TRIM(BOTH FROM '  a  ') || ']'"_s, u"[a]"_s);
@@ -194,15 +208,22 @@ void TestOracleAnswers::answers_data()
     row("months between month ends", u"MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29')"_s, u"1"_s);
     row("months between in 31sts", u"ROUND(MONTHS_BETWEEN(DATE '2024-02-15', DATE '2024-01-01'), 4)"_s, u"1.4516"_s);
     row("months between backwards", u"MONTHS_BETWEEN(DATE '2024-01-15', DATE '2024-03-15')"_s, u"-2"_s);
-    gap = u"the server's TO_DATE gives a date without its time"_s;
     row("to_date with time", u"TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI')"_s, u"15/03/2024 14:30:00"_s);
+    row("to_date without a time mask", u"TO_DATE('15/03/2024', 'DD/MM/YYYY')"_s, u"15/03/2024"_s);
+    row("to_date of twelve hours", u"TO_DATE('03/15/2024 02:30:05 PM', 'MM/DD/YYYY HH:MI:SS AM')"_s,
+        u"15/03/2024 14:30:05"_s);
+    row("to_date of a month name", u"TO_DATE('15-MAR-2024', 'DD-MON-YYYY')"_s, u"15/03/2024"_s);
+    row("to_date's time compares",
+        u"CASE WHEN TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI') > DATE '2024-03-15' THEN 'later' ELSE 'same' END"_s,
+        u"later"_s);
     row("to_date of a bad day", u"TO_DATE('31/02/2024', 'DD/MM/YYYY')"_s, u"ORA-01839"_s);
+    row("to_date of a bad month", u"TO_DATE('15/13/2024', 'DD/MM/YYYY')"_s, u"ORA-01843"_s);
+    row("to_date with text left over", u"TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY')"_s, u"ORA-01830"_s);
 
     // dates stay dates
     row("add_months keeps the month end", u"ADD_MONTHS(DATE '2024-02-29', 1)"_s, u"31/03/2024"_s);
     row("add_months to a shorter month", u"ADD_MONTHS(DATE '2024-01-31', 1)"_s, u"29/02/2024"_s);
     row("add_months backwards", u"ADD_MONTHS(DATE '2024-03-31', -13)"_s, u"28/02/2023"_s);
-    gap = u"the server's TO_DATE gives a date without its time"_s;
     row("add_months keeps the time", u"ADD_MONTHS(TO_DATE('15/01/2024 08:00', 'DD/MM/YYYY HH24:MI'), 1)"_s,
         u"15/02/2024 08:00:00"_s);
     row("last_day", u"LAST_DAY(DATE '2023-02-10')"_s, u"28/02/2023"_s);
@@ -219,7 +240,6 @@ void TestOracleAnswers::answers_data()
     row("max of a column", u"SELECT MAX(TRUNC(V.DATA_PRODUCAO)) FROM KELDA.V_POSICAO_ETIQUETA V"_s, u"14/06/2024"_s);
     row("union after a null", u"SELECT NULL D FROM DUAL UNION ALL SELECT DATE '2024-05-01' FROM DUAL ORDER BY 1"_s,
         u"01/05/2024"_s);   // the NULL row sorts last and prints empty
-    gap = u"the server's TO_DATE gives a date without its time"_s;
     row("rounded to the day", u"ROUND(TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI'))"_s, u"16/03/2024"_s);
 
     // Oracle's (+) between two tables: every warehouse stays, though no chamber matches
@@ -239,18 +259,9 @@ void TestOracleAnswers::answers()
     QFETCH(QString, engine);
     QFETCH(QString, expr);
     QFETCH(QString, expected);
-    QFETCH(QString, serverGap);
     TARGET_REQUIRED(engine);
     const QString sql = expr.startsWith(u"SELECT"_s) ? expr : u"SELECT %1 R FROM DUAL"_s.arg(expr);
     const Run r = query(engine, sql);
-    if (engine == u"server"_s && !serverGap.isEmpty()) {
-        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-        const bool same = expected.startsWith(u"ORA-"_s) ? r.code == 1 && r.err.contains(expected)
-                                                          : r.code == 0 && lines.size() == 2 && lines.at(1) == expected;
-        QEXPECT_FAIL("", qPrintable(serverGap), Continue);
-        QVERIFY(same);
-        return;
-    }
     if (expected.startsWith(u"ORA-"_s)) {
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(expected), qPrintable(r.err));
