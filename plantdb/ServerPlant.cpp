@@ -460,7 +460,6 @@ BEGIN
        AND M.tipo_movimento NOT IN ('EXP', 'CAN')
        AND (coalesce(trunc(p_almoxarifado), 0) = 0 OR M.codigo_almoxarifado = trunc(p_almoxarifado)::bigint);
   END IF;
-  ANALYZE pg_temp.v_posicao_etiqueta_dbase;
 END $$)")
             .arg(asOfColumns.join(QStringLiteral(", ")), asOfSelect.join(QStringLiteral(", "))),
 

@@ -148,8 +148,7 @@ public:
         return up.size() == 3 ? up[0] + u'.' + up[1] + QStringLiteral("__") + up[2] : up.join(u'.');
     }
 
-private:
-    QStringList firstColumn(const char *sql, const QByteArray &arg = QByteArray(), QStringList *second = nullptr);
+    // The session's own tables, made when the connection was prepared.
     const QSet<QString> &sessionTables()
     {
         if (!m_sessionLoaded) {
@@ -160,6 +159,9 @@ private:
         }
         return m_session;
     }
+
+private:
+    QStringList firstColumn(const char *sql, const QByteArray &arg = QByteArray(), QStringList *second = nullptr);
     bool m_sessionLoaded = false;
     QSet<QString> m_session;
 
@@ -318,6 +320,7 @@ public:
     QString errorText() override { return m_error; }
     qint64 changes() override { return m_changes; }
     sql::Catalog &catalog() override { return m_catalog; }
+    PgCatalog &sessionCatalog() { return m_catalog; }
     std::unique_ptr<SnapshotBackend> snapshot() override;
 
     void setProgressHandler(std::function<bool()> keepGoing, int) override { m_keepGoing = std::move(keepGoing); }
@@ -619,6 +622,16 @@ public:
     {
         if (m_engine.inTransaction())
             return false;
+        // The run has just filled its own tables (the IN-list, the as-of stock); the server
+        // never gathers statistics for a session's tables itself, and without them the
+        // planner guesses their size. A failure here costs a plan, not the run.
+        QStringList own;
+        for (const QString &t : m_engine.sessionCatalog().sessionTables())
+            own << QStringLiteral("PG_TEMP.") + t;
+        if (!own.isEmpty()) {
+            own.sort();
+            m_engine.run(QStringLiteral("ANALYZE ").append(own.join(QStringLiteral(", "))).toUtf8());
+        }
         m_engine.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
         return true;
     }

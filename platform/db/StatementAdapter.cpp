@@ -217,6 +217,8 @@ public:
 
     void rewrite(Seq &s)
     {
+        if (m_pg)
+            dayRanges(s);
         outerJoin(s);
         // CROSS JOIN ... ON is no statement on the server, whose planner is not led this way
         if (!m_pg)
@@ -797,6 +799,63 @@ private:
             g.decode = cast.isEmpty();   // typed by the converter, which knows the columns
             g.decodeSearches = true;
             s.insert(s.begin() + i, std::move(g));
+        }
+    }
+
+    // (TRUNC(a) - TRUNC(b)) BETWEEN lo AND hi as a range on b: the server has no
+    // statistics for the difference, guesses a handful of rows and picks a nested loop
+    // over the labels. For whole days n, lo <= n <= hi holds exactly when
+    // TRUNC(a) - FLOOR(hi) <= b < TRUNC(a) - CEIL(lo) + 1. The bounds are held within a
+    // million days so that no bound falls outside the server's dates.
+    static void dayRanges(Seq &s)
+    {
+        const auto truncOf = [](const Seq &e, qsizetype i) {
+            return isWordAt(e, i, QLatin1String("TRUNC")) && isGroupAt(e, i + 1)
+                   && splitAt(e[i + 1].kids, QLatin1String(",")).size() == 1;
+        };
+        const auto bound = [](const Node &n) {
+            return n.group || n.tok.kind == TokenKind::Param || n.tok.kind == TokenKind::Number;
+        };
+        for (qsizetype i = 0; i + 4 < qsizetype(s.size()); ++i) {
+            const Node &g = s[i];
+            if (!g.group || g.kids.size() != 5 || !truncOf(g.kids, 0) || !isPunct(g.kids[2], QLatin1String("-"))
+                || !truncOf(g.kids, 3) || !isWord(s[i + 1], QLatin1String("BETWEEN")) || !bound(s[i + 2])
+                || !isWord(s[i + 3], QLatin1String("AND")) || !bound(s[i + 4]))
+                continue;
+            // Nothing may bind tighter than BETWEEN on either side.
+            if ((i > 0 && !isKeyword(s[i - 1])) || (i + 5 < qsizetype(s.size()) && !isKeyword(s[i + 5])
+                                                    && !isPunct(s[i + 5], QLatin1String(";"))))
+                continue;
+            Seq dayOf = g.kids[1].kids;   // TRUNC(a) as the server's date, as dayDifferences writes it
+            dayOf.insert(dayOf.end(), {word(QStringLiteral("AS")), word(QStringLiteral("DATE"))});
+            const Node day = word(QStringLiteral("CAST")), from = groupOf(std::move(dayOf)), column = g.kids[4];
+            const auto clamped = [](const char *fn, const Node &v) {
+                Node limit;
+                limit.tok.kind = TokenKind::Number;
+                limit.tok.text = QStringLiteral("1000000");
+                Seq inner{word(QStringLiteral("GREATEST")),
+                          groupOf({word(QLatin1String(fn)), groupOf({v}), punct(QStringLiteral(",")),
+                                   punct(QStringLiteral("-")), limit}),
+                          punct(QStringLiteral(",")), limit};
+                return Seq{word(QStringLiteral("LEAST")), groupOf(std::move(inner))};
+            };
+            Seq range = column.kids;
+            range.push_back(punct(QStringLiteral(">=")));
+            range.insert(range.end(), {day, from, punct(QStringLiteral("-"))});
+            for (const Node &n : clamped("FLOOR", s[i + 4]))
+                range.push_back(n);
+            range.push_back(word(QStringLiteral("AND")));
+            range.insert(range.end(), column.kids.begin(), column.kids.end());
+            range.push_back(punct(QStringLiteral("<")));
+            range.insert(range.end(), {day, from, punct(QStringLiteral("-"))});
+            for (const Node &n : clamped("CEIL", s[i + 2]))
+                range.push_back(n);
+            Node one;
+            one.tok.kind = TokenKind::Number;
+            one.tok.text = QStringLiteral("1");
+            range.insert(range.end(), {punct(QStringLiteral("+")), one});
+            s.erase(s.begin() + i, s.begin() + i + 5);
+            s.insert(s.begin() + i, groupOf(std::move(range)));
         }
     }
 

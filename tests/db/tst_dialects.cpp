@@ -187,6 +187,27 @@ void TestDialects::sameAnswers_data()
         << Values{} << u"2"_s;
     QTest::newRow("days in stock from the clock")
         << u"SELECT TRUNC(SYSDATE) - TRUNC(:D) FROM DUAL"_s << Values{{u"D"_s, fiveDaysAgo}} << u"5"_s;
+    // Days in stock as a range of days: whole days, fractional bounds, a time of day.
+    const QString diasEntre = u"SELECT COUNT(*) FROM KELDA_VEN.ORDEM_VENDA O WHERE (TRUNC(:HOJE) - TRUNC(O.DATA_EMISSAO)) "
+                              "BETWEEN :A AND :B"_s;
+    const QString diasComHora = u"SELECT COUNT(*) FROM (SELECT TIMESTAMP '2026-01-01 23:30:00' D FROM DUAL) X "
+                                "WHERE (TRUNC(:HOJE) - TRUNC(X.D)) BETWEEN :A AND :B AND 1 = 1"_s;
+    const QDate hoje(2026, 1, 6);
+    struct Faixa
+    {
+        const char *nome;
+        QVariant a, b;
+        const char *resposta;
+    };
+    for (const Faixa &f : {Faixa{"exact day", qint64(5), qint64(5), "1"}, Faixa{"before it", qint64(0), qint64(4), "0"},
+                           Faixa{"after it", qint64(6), qint64(9999), "0"}, Faixa{"fractions around it", 4.5, 5.5, "1"},
+                           Faixa{"fractions beside it", 5.1, 5.9, "0"}, Faixa{"negative to it", -3.0, 5.0, "1"},
+                           Faixa{"inverted", qint64(6), qint64(4), "0"}, Faixa{"far bounds", -1e12, 1e12, "1"}}) {
+        QTest::addRow("days in stock, %s", f.nome)
+            << diasEntre << Values{{u"HOJE"_s, hoje}, {u"A"_s, f.a}, {u"B"_s, f.b}} << QString::fromLatin1(f.resposta);
+        QTest::addRow("days in stock with a time, %s", f.nome)
+            << diasComHora << Values{{u"HOJE"_s, hoje}, {u"A"_s, f.a}, {u"B"_s, f.b}} << QString::fromLatin1(f.resposta);
+    }
     QTest::newRow("date plus days") << u"SELECT DATE '2026-02-27' + 2 FROM DUAL"_s << Values{} << u"01/03/2026"_s;
     QTest::newRow("date minus part of a day")
         << u"SELECT TIMESTAMP '2026-03-01 12:00:00' - 0.25 FROM DUAL"_s << Values{} << u"01/03/2026 06:00:00"_s;
