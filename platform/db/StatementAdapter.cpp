@@ -215,6 +215,30 @@ class Rewriter
 public:
     Rewriter(Catalog &catalog) : m_catalog(catalog), m_pg(catalog.dialect() == Dialect::Postgres) {}
 
+    // The statement as the library wrote it.
+    void adapt(Seq &s)
+    {
+        if (m_pg)
+            oracleCalls(s);
+        rewrite(s);
+    }
+
+private:
+    // The built-ins of the Oracle text whose server namesakes answer otherwise (MOD by
+    // zero; NULL arguments; the time of day) call the server's ORA_ functions; CONCAT is
+    // written as || is (ORA_CONCAT, then the server's form in concatenations()). Before
+    // any rewriting, so that the calls the adapter writes itself stay the server's own.
+    static void oracleCalls(Seq &s)
+    {
+        for (qsizetype i = 0; i < qsizetype(s.size()); ++i) {
+            if (s[i].group)
+                oracleCalls(s[i].kids);
+            else if (s[i].tok.kind == TokenKind::Word && isGroupAt(s, i + 1) && !isPunctAt(s, i - 1, QLatin1String("."))
+                     && isOneOf(s[i].tok.text.toUpper(), {"MOD", "GREATEST", "LEAST", "TO_DATE", "CONCAT"}))
+                s[i].tok.text = u"ORA_" + s[i].tok.text.toUpper();
+        }
+    }
+
     void rewrite(Seq &s)
     {
         if (m_pg)
@@ -283,15 +307,6 @@ private:
                 s.insert(s.begin() + i + 1, groupOf({}));
             } else if (m_pg && up == u"NVL" && callFollows) {
                 n.tok.text = QStringLiteral("COALESCE");
-            } else if (m_pg && callFollows && isOneOf(up, {"MOD", "GREATEST", "LEAST", "TO_DATE"})) {
-                // Oracle's answers where the server's built-ins differ (MOD by zero; NULL
-                // arguments; the time of day); the server's ORA_ functions give them.
-                n.tok.text = u"ORA_" + up;
-            } else if (m_pg && up == u"CONCAT" && callFollows) {
-                // as || does: NULL is empty text, an empty result NULL
-                Node call = groupOf({word(QStringLiteral("CONCAT")), s[i + 1], punct(QStringLiteral(",")), emptyText()});
-                s[i] = word(QStringLiteral("NULLIF"));
-                s[i + 1] = std::move(call);
             } else if (up == u"MINUS") {
                 n.tok.text = QStringLiteral("EXCEPT");
             } else if (up == u"UNIQUE" && isWordAt(s, i - 1, QLatin1String("SELECT"))) {
@@ -569,6 +584,16 @@ private:
     // || binds tighter than any other binary operator.
     void concatenations(Seq &s)
     {
+        if (m_pg) {
+            // CONCAT of the text; CONCAT skips NULLs; Oracle's empty result is NULL
+            for (qsizetype k = 0; k + 1 < qsizetype(s.size()); ++k) {
+                if (!isWord(s[k], QLatin1String("ORA_CONCAT")) || !s[k + 1].group)
+                    continue;
+                Node call = groupOf({word(QStringLiteral("CONCAT")), s[k + 1], punct(QStringLiteral(",")), emptyText()});
+                s[k] = word(QStringLiteral("NULLIF"));
+                s[k + 1] = std::move(call);
+            }
+        }
         for (qsizetype k = 0; k < qsizetype(s.size()); ++k) {
             if (!isPunct(s[k], QLatin1String("||")))
                 continue;
@@ -2015,7 +2040,7 @@ AdaptedStatement plainStatement(Seq s, Catalog &catalog, int sysdateSlot, bool w
 {
     if (s.empty())
         fail(QStringLiteral("Empty statement"));
-    Rewriter(catalog).rewrite(s);
+    Rewriter(catalog).adapt(s);
     if (isWord(s.front(), QLatin1String("DELETE")) && !isWordAt(s, 1, QLatin1String("FROM")))
         s.insert(s.begin() + 1, word(QStringLiteral("FROM")));
     if (isWord(s.front(), QLatin1String("SELECT")) || isWord(s.front(), QLatin1String("WITH")))
@@ -2058,7 +2083,7 @@ void blockStatements(const Seq &s, Catalog &catalog, AdaptedText &out, const std
             return u;
         }();
         Seq call = part;
-        Rewriter(catalog).rewrite(call);
+        Rewriter(catalog).adapt(call);
         const bool isCall = !call.front().group && call.front().tok.kind == TokenKind::Word
                             && !unsupported.contains(first)
                             && (call.size() == 1 || (call.size() == 2 && call[1].group));
