@@ -241,8 +241,11 @@ private:
 
     void rewrite(Seq &s)
     {
-        if (m_pg)
+        if (m_pg) {
             dayRanges(s);
+            optionalFilters(s);
+            nvlEquals(s);
+        }
         outerJoin(s);
         // CROSS JOIN ... ON is no statement on the server, whose planner is not led this way
         if (!m_pg)
@@ -881,6 +884,110 @@ private:
             range.insert(range.end(), {punct(QStringLiteral("+")), one});
             s.erase(s.begin() + i, s.begin() + i + 5);
             s.insert(s.begin() + i, groupOf(std::move(range)));
+        }
+    }
+
+    // Where a column reference (NAME or A.NAME) that is a whole operand ends at `end`
+    // (exclusive) and starts; -1 when the nodes before `end` are not one.
+    static qsizetype columnBefore(const Seq &s, qsizetype end)
+    {
+        qsizetype b = end - 1;
+        if (b < 0 || !isName(s[b]))
+            return -1;
+        while (b >= 2 && isPunct(s[b - 1], QLatin1String(".")) && isName(s[b - 2]))
+            b -= 2;
+        return b == 0 || isKeyword(s[b - 1]) ? b : -1;
+    }
+
+    static bool sameNodes(const Seq &a, qsizetype from, qsizetype to, const Seq &b)
+    {
+        if (to - from != qsizetype(b.size()))
+            return false;
+        for (qsizetype k = 0; k < qsizetype(b.size()); ++k) {
+            const Node &x = a[from + k], &y = b[k];
+            if (x.group || y.group || x.tok.kind != y.tok.kind
+                || x.tok.text.compare(y.tok.text, Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    static bool endsCondition(const Seq &s, qsizetype i)
+    {
+        return i >= qsizetype(s.size()) || isKeyword(s[i]) || isPunct(s[i], QLatin1String(";"));
+    }
+
+    // The optional filter "col = DECODE(:P, k, col, e)" (every row when :P is k) as
+    // "(:P IS NOT DISTINCT FROM k AND col IS NOT NULL) OR (:P IS DISTINCT FROM k AND col = e)":
+    // the same rows, but the planner, which sees the bound values, estimates "col IS NOT
+    // NULL" from the column's statistics where it took "col = col" for a rare value.
+    static void optionalFilters(Seq &s)
+    {
+        for (qsizetype i = 2; i + 1 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("DECODE")) || !isGroupAt(s, i + 1) || !isPunct(s[i - 1], QLatin1String("="))
+                || !endsCondition(s, i + 2))
+                continue;
+            const qsizetype from = columnBefore(s, i - 1);
+            const std::vector<Seq> args = splitAt(s[i + 1].kids, QLatin1String(","));
+            if (from < 0 || args.size() != 4 || args[0].size() != 1 || args[0][0].tok.kind != TokenKind::Param
+                || args[0][0].group || !sameNodes(s, from, i - 1, args[2]))
+                continue;
+            const Seq column(s.begin() + from, s.begin() + i - 1);
+            auto matches = [&](bool negated) {
+                Seq m = args[0];
+                m.push_back(word(QStringLiteral("IS")));
+                if (!negated)
+                    m.push_back(word(QStringLiteral("NOT")));
+                m.insert(m.end(), {word(QStringLiteral("DISTINCT")), word(QStringLiteral("FROM")), groupOf(args[1])});
+                return m;
+            };
+            Seq all = matches(false);
+            all.push_back(word(QStringLiteral("AND")));
+            all.insert(all.end(), column.begin(), column.end());
+            all.insert(all.end(), {word(QStringLiteral("IS")), word(QStringLiteral("NOT")), word(QStringLiteral("NULL"))});
+            Seq one = matches(true);
+            one.push_back(word(QStringLiteral("AND")));
+            one.insert(one.end(), column.begin(), column.end());
+            one.push_back(punct(QStringLiteral("=")));
+            one.push_back(groupOf(args[3]));
+            Node either = groupOf({groupOf(std::move(all)), word(QStringLiteral("OR")), groupOf(std::move(one))});
+            s.erase(s.begin() + from, s.begin() + i + 2);
+            s.insert(s.begin() + from, std::move(either));
+            i = from;
+        }
+    }
+
+    // "NVL(col, k) = v" with literals k and v as "(col = v OR col IS NULL)" when k is v and
+    // as "col = v" otherwise: the planner reads those from the column's statistics, and
+    // takes a fixed guess for the function's result.
+    static void nvlEquals(Seq &s)
+    {
+        const auto literal = [](const Node &n) {
+            // '' is NULL on Oracle, which no comparison matches
+            return !n.group && (n.tok.kind == TokenKind::Number || (n.tok.kind == TokenKind::String && !n.tok.text.isEmpty()));
+        };
+        for (qsizetype i = 0; i + 3 < qsizetype(s.size()); ++i) {
+            if (!isWord(s[i], QLatin1String("NVL")) || !isGroupAt(s, i + 1) || !isPunct(s[i + 2], QLatin1String("="))
+                || !literal(s[i + 3]) || (i > 0 && !isKeyword(s[i - 1])) || !endsCondition(s, i + 4))
+                continue;
+            const std::vector<Seq> args = splitAt(s[i + 1].kids, QLatin1String(","));
+            if (args.size() != 2 || args[1].size() != 1 || !literal(args[1][0])
+                || columnBefore(args[0], qsizetype(args[0].size())) != 0)
+                continue;
+            const Node &k = args[1][0], &v = s[i + 3];
+            if (k.tok.kind != v.tok.kind)
+                continue;
+            const bool same = k.tok.kind == TokenKind::Number ? k.tok.text.toDouble() == v.tok.text.toDouble()
+                                                             : k.tok.text == v.tok.text;
+            Seq out = args[0];
+            out.insert(out.end(), {punct(QStringLiteral("=")), v});
+            if (same) {
+                out.push_back(word(QStringLiteral("OR")));
+                out.insert(out.end(), args[0].begin(), args[0].end());
+                out.insert(out.end(), {word(QStringLiteral("IS")), word(QStringLiteral("NULL"))});
+            }
+            s.erase(s.begin() + i, s.begin() + i + 4);
+            s.insert(s.begin() + i, groupOf(std::move(out)));
         }
     }
 

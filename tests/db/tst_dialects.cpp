@@ -68,7 +68,9 @@ void bindValues(Query &q, const Values &values)
 {
     for (const auto &[name, v] : values) {
         Param &p = q.paramByName(name);
-        if (v.typeId() == QMetaType::QDate)
+        if (!v.isValid())
+            p.setNull();
+        else if (v.typeId() == QMetaType::QDate)
             p.setDate(v.toDate());
         else if (v.typeId() == QMetaType::Double)
             p.setFloat(v.toDouble());
@@ -175,6 +177,22 @@ void TestDialects::sameAnswers_data()
     QTest::newRow("decode of a parameter, one line")
         << u"SELECT COUNT(*) FROM KELDA_VEN.PRODUTO P WHERE P.SEQUENCIAL_LINHA = DECODE(:L, 0, P.SEQUENCIAL_LINHA, :L)"_s
         << Values{{u"L"_s, 2.0}} << u"1"_s;
+    // An optional filter on a column with NULLs: "every row" still leaves out the NULLs.
+    const QString opcional = u"SELECT COUNT(*) FROM KELDA_VEN.PRODUTO P WHERE P.PESO_MEDIO = DECODE(:M, 0, P.PESO_MEDIO, :M) "
+                             "AND P.SEQUENCIAL_PRODUTO > 0"_s;
+    QTest::newRow("optional filter, every row") << opcional << Values{{u"M"_s, 0.0}} << u"2"_s;
+    QTest::newRow("optional filter, one value") << opcional << Values{{u"M"_s, 20.0}} << u"1"_s;
+    QTest::newRow("optional filter, a null parameter") << opcional << Values{{u"M"_s, QVariant()}} << u"0"_s;
+    QTest::newRow("nvl equal to its default")
+        << u"SELECT SUM(P.SEQUENCIAL_PRODUTO) FROM KELDA_VEN.PRODUTO P WHERE NVL(P.PESO_MEDIO, 20) = 20"_s << Values{}
+        << u"5"_s;
+    QTest::newRow("nvl equal to another value")
+        << u"SELECT COUNT(*) FROM KELDA_VEN.PRODUTO P WHERE NVL(P.PESO_MEDIO, 1) = 20"_s << Values{} << u"1"_s;
+    QTest::newRow("nvl of a text, equal to its default")
+        << u"SELECT COUNT(*) FROM KELDA_MAT.CAMARA C WHERE NVL(C.DESCRICAO, 'Câmara 1') = 'Câmara 1' OR C.ID_CAMARA = 9"_s
+        << Values{} << u"2"_s;
+    QTest::newRow("nvl to '', never equal")
+        << u"SELECT COUNT(*) FROM KELDA_MAT.CAMARA C WHERE NVL(C.DESCRICAO, '') = ''"_s << Values{} << u"0"_s;
     QTest::newRow("decode without a default") << u"SELECT DECODE(3, 1, 'um') FROM DUAL"_s << Values{} << u"-"_s;
 
     // '' is NULL
