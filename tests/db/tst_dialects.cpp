@@ -318,6 +318,14 @@ void TestDialects::serverText_data()
         << u"SELECT (CASE WHEN ($1) IS NOT DISTINCT FROM (1) THEN 'a' ELSE 'b' END)"_s;
     QTest::newRow("call") << u"BEGIN KELDA.PKG_KELDA.SET_EMPRESA(3); END;"_s << u"CALL KELDA.PKG_KELDA__SET_EMPRESA(3)"_s;
     QTest::newRow("delete from") << u"DELETE KELDA_MAT.CAMARA"_s << u"DELETE FROM KELDA_MAT.CAMARA"_s;
+    // The text's GREATEST is Oracle's (a NULL gives NULL, the first argument's type); the
+    // bounds the adapter writes for a day range keep the server's own, which the planner reads.
+    QTest::newRow("oracle's greatest, the server's for a range")
+        << u"SELECT GREATEST('2', :A) FROM KELDA_VEN.ORDEM_VENDA O WHERE (TRUNC(SYSDATE) - TRUNC(O.DATA_EMISSAO)) BETWEEN :A AND :B"_s
+        << u"SELECT ORA_GREATEST('2', TO_CHAR($1)) FROM KELDA_VEN.ORDEM_VENDA O WHERE (O.DATA_EMISSAO >= "
+           "(CAST(CAST($3 AS TIMESTAMP(0)) AS DATE) - (LEAST(GREATEST(FLOOR($2), -1000000), 1000000)) * INTERVAL '1 day') "
+           "AND O.DATA_EMISSAO < ((CAST(CAST($3 AS TIMESTAMP(0)) AS DATE) - (LEAST(GREATEST(CEIL($1), -1000000), 1000000)) "
+           "* INTERVAL '1 day') + (1) * INTERVAL '1 day'))"_s;
 }
 
 void TestDialects::serverText()
