@@ -154,6 +154,20 @@ struct BandImage
         items.push_back(std::move(item));
         itemFlags.push_back(flags);
     }
+    // Moves the other's items: a sub-report's lines are made once and not copied again.
+    void append(BandImage &&other, double dy)
+    {
+        items.reserve(items.size() + other.items.size());
+        itemFlags.insert(itemFlags.end(), other.itemFlags.begin(), other.itemFlags.end());
+        for (DrawItem &it : other.items) {
+            it.rect.translate(0, dy);
+            items.push_back(std::move(it));
+        }
+        for (double b : other.breaks)
+            breaks.push_back(b + dy);
+        for (Head &h : other.heads)
+            heads.push_back({h.from + dy, h.to + dy, std::move(h.image)});
+    }
     void append(const BandImage &other, double dy)
     {
         for (size_t i = 0; i < other.items.size(); ++i) {
@@ -246,7 +260,7 @@ private:
     std::vector<Content> measureElements(Band &band, double xOrigin, Pipeline *pipeline);
     std::vector<Placed> placeElements(Band &band, const std::vector<Content> &content);
     double stretchedHeight(Band &band, const std::vector<Placed> &placed);
-    void drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
+    void drawElements(BandImage &img, Band &band, std::vector<Content> &content,
                       const std::vector<Placed> &placed, double xOrigin);
     void keepPageCuts(BandImage &img);
     void capLines(const Memo &memo, Content &c);
@@ -411,7 +425,7 @@ BandImage Generator::renderBand(Band &band, double xOrigin, Pipeline *pipeline)
 {
     BandImage img;
     img.band = &band;
-    const std::vector<Content> content = measureElements(band, xOrigin, pipeline);
+    std::vector<Content> content = measureElements(band, xOrigin, pipeline);
     const std::vector<Placed> placed = placeElements(band, content);
     img.height = stretchedHeight(band, placed);
     drawElements(img, band, content, placed, xOrigin);
@@ -627,7 +641,7 @@ double Generator::stretchedHeight(Band &band, const std::vector<Placed> &placed)
     return height;
 }
 
-void Generator::drawElements(BandImage &img, Band &band, const std::vector<Content> &content,
+void Generator::drawElements(BandImage &img, Band &band, std::vector<Content> &content,
                              const std::vector<Placed> &placed, double xOrigin)
 {
     const auto &elements = band.elements();
@@ -638,7 +652,7 @@ void Generator::drawElements(BandImage &img, Band &band, const std::vector<Conte
         if (!placed[i].visible)
             continue;
         Element &e = *elements[i];
-        const Content &c = content[i];
+        Content &c = content[i];
         const double x = xOrigin + e.left();
         const double top = placed[i].top;
         const double h = e.parentHeight() ? std::max(0.0, height - top) : placed[i].height;
@@ -746,7 +760,7 @@ void Generator::drawElements(BandImage &img, Band &band, const std::vector<Conte
             break;
         }
         case ElementKind::SubReport: {
-            img.append(c.sub, top);
+            img.append(std::move(c.sub), top);
             break;
         }
         }
@@ -834,6 +848,11 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
     }
     head->height = y;
     head->breaks.clear();
+    size_t lines = 0;
+    for (const BandImage &r : rows)
+        lines += r.items.size();
+    out.items.reserve(head->items.size() + lines);
+    out.itemFlags.reserve(head->items.size() + lines);
     out.append(*head, 0);
     const double linesFrom = y;
     for (size_t r = 0; r < rows.size(); r += cols) {
@@ -845,10 +864,9 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
             const double dx = lefts[c];
             for (DrawItem &it : cell.items)
                 it.rect.translate(dx, 0);
-            BandImage shifted = cell;
-            shifted.breaks.clear();   // one line of the list is not cut
-            out.append(shifted, y);
+            cell.breaks.clear();   // one line of the list is not cut
             h = std::max(h, cell.height);
+            out.append(std::move(cell), y);
         }
         y += h;
     }
