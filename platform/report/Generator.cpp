@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -124,6 +125,8 @@ const QStringList &TextMeasurer::wrap(const QString &text, std::uint16_t font, d
 
 namespace {
 
+size_t g_listPiece = 1000;
+
 // What a band looks like once its handlers have run and its values are known: items with
 // their y measured from the band's top (x from the page edge), where the band may be cut
 // between pages, and which items depend on where the band lands.
@@ -148,6 +151,7 @@ struct BandImage
     std::vector<double> breaks;   // allowed cuts, ascending, 0 < cut < height
     std::vector<Head> heads;
     size_t resetGroup = 0;        // markers: groups from this level inward are over
+    bool continues = false;       // the rest of a band placed before (a list made in pieces)
 
     void add(DrawItem item, std::uint8_t flags = 0)
     {
@@ -199,6 +203,43 @@ double itemTop(const DrawItem &it)
 {
     return it.kind == ItemKind::Line ? std::min(it.rect.top(), it.rect.bottom()) : it.rect.top();
 }
+
+// The items of a band image that may show between two cuts: a tag list hundreds of pages
+// long is not read whole again for each of its pages.
+class ItemIndex
+{
+public:
+    explicit ItemIndex(const BandImage &img)
+    {
+        for (size_t i = 0; i < img.items.size(); ++i) {
+            const DrawItem &it = img.items[i];
+            const double t = itemTop(it);
+            if (itemBottom(it) - t > kShort)
+                m_tall.push_back(std::uint32_t(i));
+            else
+                m_byTop.emplace_back(t, std::uint32_t(i));
+        }
+        std::sort(m_byTop.begin(), m_byTop.end());
+    }
+
+    // A superset of the items that put() keeps for the span, in the image's order.
+    const std::vector<std::uint32_t> &between(double cutFrom, double cutTo)
+    {
+        m_found = m_tall;
+        // Nothing kept starts at or below cutTo, nor starts higher than its height above cutFrom.
+        auto from = std::lower_bound(m_byTop.begin(), m_byTop.end(), std::make_pair(cutFrom - kShort - 1.0, std::uint32_t(0)));
+        for (auto it = from; it != m_byTop.end() && it->first < cutTo; ++it)
+            m_found.push_back(it->second);
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    static constexpr double kShort = 20.0;   // millimetres
+    std::vector<std::pair<double, std::uint32_t>> m_byTop;
+    std::vector<std::uint32_t> m_tall;
+    std::vector<std::uint32_t> m_found;
+};
 
 QRgb rgba(const QColor &c)
 {
@@ -280,7 +321,8 @@ private:
     void endPage();
     void newPage();
     void place(BandImage img);
-    void put(const BandImage &img, double cutFrom, double cutTo, bool repeat = false);
+    void put(const BandImage &img, double cutFrom, double cutTo, bool repeat = false,
+             const std::vector<std::uint32_t> *only = nullptr);
     void emitBand(BandImage img);
     void placeChained(BandImage img);
     void flushPending();
@@ -308,6 +350,23 @@ private:
 
     Report &m_report;
     const Visit *m_walk = nullptr;
+    // A long tag list is made in pieces of g_listPiece lines, one piece a step, placed as they
+    // come: its first page shows before its last line is read, and its lines are not all held
+    // at once. Only where the list is its band's last element, so nothing waits on its height.
+    struct ListRest
+    {
+        SubReport *sub = nullptr;
+        const Band *band = nullptr;
+        std::vector<double> lefts;
+        std::shared_ptr<BandImage> head;   // repeated above the lines on a new page; may be null
+    };
+    bool m_listPieces = false;   // the band being made may leave the rest of its list for later
+    std::optional<ListRest> m_listRest;
+    bool listInPieces(Band &band) const;
+    bool listLines(SubReport &sub, Pipeline *p, std::vector<BandImage> &rows, size_t cols, bool pieces);
+    BandImage listPiece(std::vector<BandImage> rows, const std::vector<double> &lefts, double y);
+    void continueList();
+    void endRecord();
     Document::Private &m_doc;
     TextMeasurer m_measure;
     std::unordered_map<const TextElement *, std::pair<QFont, std::uint16_t>> m_fontCache;
@@ -793,6 +852,54 @@ void Generator::keepPageCuts(BandImage &img)
     img.breaks = std::move(valid);
 }
 
+// The list's lines up to its end, or up to a piece's worth when the band may be made in
+// pieces; true when lines are left.
+bool Generator::listLines(SubReport &sub, Pipeline *p, std::vector<BandImage> &rows, size_t cols, bool pieces)
+{
+    while (!p->eof()) {
+        if (pieces && rows.size() >= std::max<size_t>(g_listPiece, 1) && rows.size() % cols == 0)
+            return true;
+        if (sub.detail().visible()) {
+            runHandler(sub.detail());
+            if (sub.detail().visible()) {
+                rows.push_back(renderBand(sub.detail(), 0, p));
+            }
+        }
+        p->next();
+    }
+    return false;
+}
+
+// Lines laid out in the list's columns from y on, with a cut allowed between them.
+BandImage Generator::listPiece(std::vector<BandImage> rows, const std::vector<double> &lefts, double y)
+{
+    BandImage out;
+    size_t lines = 0;
+    for (const BandImage &r : rows)
+        lines += r.items.size();
+    out.items.reserve(lines);
+    out.itemFlags.reserve(lines);
+    const size_t cols = lefts.size();
+    const double from = y;
+    for (size_t r = 0; r < rows.size(); r += cols) {
+        if (r > 0)
+            out.breaks.push_back(y);
+        double h = 0;
+        for (size_t c = 0; c < cols && r + c < rows.size(); ++c) {
+            BandImage &cell = rows[r + c];
+            const double dx = lefts[c];
+            for (DrawItem &it : cell.items)
+                it.rect.translate(dx, 0);
+            cell.breaks.clear();   // one line of the list is not cut
+            h = std::max(h, cell.height);
+            out.append(std::move(cell), y);
+        }
+        y += h;
+    }
+    out.height = y - from;
+    return out;
+}
+
 void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
 {
     out = BandImage();
@@ -803,18 +910,14 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
     const size_t cols = lefts.size();
 
     // Rows first: an empty list prints nothing (unless asked to).
+    // Only the band's own list goes in pieces, not a list inside its lines.
+    const bool pieces = m_listPieces;
+    m_listPieces = false;
     std::vector<BandImage> rows;
+    bool more = false;
     if (p && p->active()) {
         p->first();
-        while (!p->eof()) {
-            if (sub.detail().visible()) {
-                runHandler(sub.detail());
-                if (sub.detail().visible()) {
-                    rows.push_back(renderBand(sub.detail(), 0, p));
-                }
-            }
-            p->next();
-        }
+        more = listLines(sub, p, rows, cols, pieces);
     }
     if (rows.empty() && !sub.printWhenEmpty())
         return;
@@ -848,32 +951,17 @@ void Generator::renderSubReport(SubReport &sub, double xOrigin, BandImage &out)
     }
     head->height = y;
     head->breaks.clear();
-    size_t lines = 0;
-    for (const BandImage &r : rows)
-        lines += r.items.size();
-    out.items.reserve(head->items.size() + lines);
-    out.itemFlags.reserve(head->items.size() + lines);
     out.append(*head, 0);
     const double linesFrom = y;
-    for (size_t r = 0; r < rows.size(); r += cols) {
-        if (r > 0)
-            out.breaks.push_back(y);
-        double h = 0;
-        for (size_t c = 0; c < cols && r + c < rows.size(); ++c) {
-            BandImage &cell = rows[r + c];
-            const double dx = lefts[c];
-            for (DrawItem &it : cell.items)
-                it.rect.translate(dx, 0);
-            cell.breaks.clear();   // one line of the list is not cut
-            h = std::max(h, cell.height);
-            out.append(std::move(cell), y);
-        }
-        y += h;
-    }
-    out.height = y;
-    const bool repeats = head->band && head->band->repeatOnNewPage() && y > linesFrom;
-    if (repeats)
-        out.heads.push_back({linesFrom, y, std::move(head)});
+    BandImage piece = listPiece(std::move(rows), lefts, y);
+    const bool hasLines = piece.height > 0;
+    out.height = linesFrom + piece.height;
+    out.append(std::move(piece), 0);
+    const bool repeats = head->band && head->band->repeatOnNewPage();
+    if (more)
+        m_listRest = ListRest{&sub, nullptr, lefts, repeats ? head : nullptr};
+    if (repeats && hasLines)
+        out.heads.push_back({linesFrom, out.height, std::move(head)});
 }
 
 QString Generator::groupKey(const Group &g)
@@ -969,7 +1057,8 @@ void Generator::newPage()
 
 // Copies the part [cutFrom, cutTo) of a band to the page at m_y; a repeat shows the
 // band's continuation mark.
-void Generator::put(const BandImage &img, double cutFrom, double cutTo, bool repeat)
+void Generator::put(const BandImage &img, double cutFrom, double cutTo, bool repeat,
+                    const std::vector<std::uint32_t> *only)
 {
     const bool firstOfItsBand = img.band && !m_bandsOnPage.contains(img.band);
     const bool whole = cutFrom <= 0 && cutTo >= img.height;
@@ -981,12 +1070,14 @@ void Generator::put(const BandImage &img, double cutFrom, double cutTo, bool rep
         const auto g = m_groupOfBand.find(img.band);
         pb.group = g != m_groupOfBand.end() ? g->second : -1;
         pb.repeat = repeat;
-        pb.continued = cutFrom > kFit;
+        pb.continued = cutFrom > kFit || img.continues;
         pb.top = m_y;
         pb.bottom = m_y + (std::min(cutTo, img.height) - cutFrom);
         m_record.placed.push_back(pb);
     }
-    for (size_t i = 0; i < img.items.size(); ++i) {
+    const size_t count = only ? only->size() : img.items.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = only ? (*only)[k] : k;
         const std::uint8_t flags = img.itemFlags[i];
         if ((flags & BandImage::Reprint) && !firstOfItsBand)
             continue;
@@ -1055,35 +1146,36 @@ void Generator::place(BandImage img)
         m_repeats[level] = std::move(repeat);
     };
     double from = 0;
+    std::optional<ItemIndex> index;   // made once the image is cut
+    const auto piece = [&](double cutTo) -> const std::vector<std::uint32_t> * {
+        if (!index)
+            index.emplace(img);
+        return &index->between(from, cutTo);
+    };
     while (true) {
         const double rest = img.height - from;
         if (m_y + rest <= m_bodyBottom + kFit) {
-            put(img, from, img.height);
+            put(img, from, img.height, false, from > 0 ? piece(img.height) : nullptr);
             m_y += rest;
             ++m_bodyBandsOnPage;
             placed();
             return;
         }
         // The largest allowed cut that fits in the room left.
+        const auto next = std::upper_bound(img.breaks.begin(), img.breaks.end(), from + kFit);
         double cut = -1;
-        for (double b : img.breaks) {
-            if (b <= from + kFit)
-                continue;
-            if (m_y + (b - from) <= m_bodyBottom + kFit)
-                cut = b;
+        for (auto b = next; b != img.breaks.end(); ++b) {
+            if (m_y + (*b - from) <= m_bodyBottom + kFit)
+                cut = *b;
             else
                 break;
         }
         if (cut < 0 && atTopOfPage()) {
             // Taller than an empty page without a cut that fits: take the first cut, or all.
-            for (double b : img.breaks) {
-                if (b > from + kFit) {
-                    cut = b;
-                    break;
-                }
-            }
+            if (next != img.breaks.end())
+                cut = *next;
             if (cut < 0) {
-                put(img, from, img.height);
+                put(img, from, img.height, false, from > 0 ? piece(img.height) : nullptr);
                 m_y += rest;
                 ++m_bodyBandsOnPage;
                 placed();
@@ -1091,7 +1183,7 @@ void Generator::place(BandImage img)
             }
         }
         if (cut > 0) {
-            put(img, from, cut);
+            put(img, from, cut, false, piece(cut));
             m_y += cut - from;
             ++m_bodyBandsOnPage;
             from = cut;
@@ -1263,6 +1355,12 @@ void Generator::printFooters(size_t downTo)
 
 void Generator::record()
 {
+    if (m_listRest) {
+        continueList();
+        if (!m_listRest)
+            endRecord();
+        return;
+    }
     const auto &groups = m_report.groups();
     const size_t ng = groups.size();
     for (size_t gi = 0; gi < ng; ++gi)
@@ -1304,8 +1402,65 @@ void Generator::record()
     }
     for (Total *t : m_totals)
         t->accumulate(t->dataField().isEmpty() ? 0.0 : m_pipeline->value(t->dataField()).toDouble());
-    printBand(m_report.detail());
+    Band &detail = m_report.detail();
+    m_listPieces = listInPieces(detail);
+    printBand(detail);
+    m_listPieces = false;
+    if (m_listRest) {
+        m_listRest->band = &detail;
+        return;   // the row ends with its list's last piece
+    }
+    endRecord();
+}
 
+bool Generator::listInPieces(Band &band) const
+{
+    if (m_walk || m_keeping || !band.visible() || !band.stretch() || band.keepWithNext())
+        return false;
+    const Element *list = nullptr;
+    double designBottom = 0;
+    for (const auto &e : band.elements()) {
+        designBottom = std::max(designBottom, e->top() + e->height());
+        if (e->kind() != ElementKind::SubReport || !e->visible())
+            continue;
+        if (list)
+            return false;
+        list = e.get();
+    }
+    if (!list || band.height() > designBottom + kFit)
+        return false;
+    for (const auto &e : band.elements()) {
+        if (e.get() == list)
+            continue;
+        if (e->parentHeight() || e->top() + e->height() > list->top() + kFit)
+            return false;
+        for (const Element *rel : e->shiftsRelativeTo()) {
+            if (rel == list)
+                return false;
+        }
+    }
+    return true;
+}
+
+void Generator::continueList()
+{
+    ListRest &rest = *m_listRest;
+    std::vector<BandImage> rows;
+    const bool more = listLines(*rest.sub, rest.sub->pipeline(), rows, rest.lefts.size(), true);
+    BandImage piece = listPiece(std::move(rows), rest.lefts, 0);
+    piece.band = rest.band;
+    piece.continues = true;
+    // Opening a page, the piece goes under the list's heading, as a list cut there would.
+    if (rest.head && piece.height > 0)
+        piece.heads.push_back({-1.0, piece.height, rest.head});
+    if (!more)
+        m_listRest.reset();
+    if (piece.height > 0)
+        place(std::move(piece));
+}
+
+void Generator::endRecord()
+{
     m_prevRow = m_pipeline->snapshot();
     m_prevKeys = m_keys;
     m_firstRow = false;
@@ -1443,6 +1598,11 @@ double textWidth(const QString &text, const QFont &font)
     device.setDotsPerMeterX(dpm);
     device.setDotsPerMeterY(dpm);
     return QFontMetricsF(FontSpec::fromFont(font).toFont(), &device).horizontalAdvance(text) * kMmPerLayoutUnit;
+}
+
+void setListPieceLines(size_t lines)
+{
+    g_listPiece = lines;
 }
 
 void generate(Report &report, Document &doc)

@@ -82,6 +82,8 @@ private:
 };
 
 void generate(Report &report, Document &doc);
+// How many lines of a long tag list one step makes (default 1000).
+void setListPieceLines(size_t lines);
 // Report::walk.
 void walkBands(Report &report, const std::function<void(Band &band, int group)> &visit);
 

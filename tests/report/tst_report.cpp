@@ -9,6 +9,7 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/Format.h"
+#include "platform/report/Generator.h"
 #include "platform/report/Devices.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
@@ -753,13 +754,19 @@ void TestReport::headingsKeepWithTheirRows_data()
     QTest::addColumn<int>("tagsOfFirstRow");
     QTest::addColumn<int>("repeatedHeaders");
     QTest::addColumn<int>("repeatedListHeadings");
+    QTest::addColumn<int>("listPiece");   // lines a step makes of a long list; 0: the default
 
     // Page body 40 mm: header 6, rows 4. Seven rows leave exactly room for the next
     // group's header but not for its first row.
-    QTest::newRow("header at the foot of a page") << QList<int>{7, 2} << 0 << 0 << 0;
-    QTest::newRow("group goes on to the next page") << QList<int>{12} << 0 << 1 << 0;
-    QTest::newRow("tag list goes on to the next page") << QList<int>{1} << 12 << 1 << 1;
-    QTest::newRow("tag list over four pages") << QList<int>{2} << 25 << 3 << 3;
+    QTest::newRow("header at the foot of a page") << QList<int>{7, 2} << 0 << 0 << 0 << 0;
+    QTest::newRow("group goes on to the next page") << QList<int>{12} << 0 << 1 << 0 << 0;
+    QTest::newRow("tag list goes on to the next page") << QList<int>{1} << 12 << 1 << 1 << 0;
+    QTest::newRow("tag list over four pages") << QList<int>{2} << 25 << 3 << 3 << 0;
+    // Made in pieces, one of them ending where a page ends (8 lines of 3.5 mm under the
+    // headings), the pages are those of the whole list.
+    QTest::newRow("tag list in pieces over four pages") << QList<int>{2} << 25 << 3 << 3 << 3;
+    QTest::newRow("tag list in pieces of a page") << QList<int>{2} << 25 << 3 << 3 << 8;
+    QTest::newRow("tag list in pieces, next page") << QList<int>{1, 3} << 12 << 1 << 1 << 5;
 }
 
 // No page ends with a heading; a page that goes on with a group or a tag list starts
@@ -770,6 +777,7 @@ void TestReport::headingsKeepWithTheirRows()
     QFETCH(int, tagsOfFirstRow);
     QFETCH(int, repeatedHeaders);
     QFETCH(int, repeatedListHeadings);
+    QFETCH(int, listPiece);
     m_fx->run(u"CREATE TABLE QUEBRA_TESTE (ORD INTEGER, GRP TEXT); CREATE TABLE QUEBRA_ETIQUETA (ORD INTEGER, NUMERO INTEGER);"_s);
     int ord = 0;
     for (int g = 0; g < rowsPerGroup.size(); ++g) {
@@ -780,7 +788,12 @@ void TestReport::headingsKeepWithTheirRows()
         m_fx->exec(u"INSERT INTO QUEBRA_ETIQUETA VALUES (1, :1)"_s, {1000 + t});
 
     BreakingLayout l;
+    const QString whole = allPages(*l.report.produce());
+    if (listPiece)
+        setListPieceLines(size_t(listPiece));
     m_doc = l.report.produce();
+    setListPieceLines(1000);
+    QCOMPARE(allPages(*m_doc), whole);
     const RunRecord &record = l.report.runRecord();
     QVERIFY(m_doc->pageCount() > 1);
     int headers = 0, lists = 0, details = 0;
