@@ -92,6 +92,16 @@ const QStringList &TextMeasurer::wrap(const QString &text, std::uint16_t font, d
             continue;
         }
         // Greedy: as many words as fit; a word wider than the line is cut by characters.
+        // A long text is measured by growing prefixes: shaping all of a pasted 100,000
+        // characters for each line cut from it took seconds.
+        const auto tooWide = [&](const QString &t) {
+            for (qsizetype k = 256;; k *= 4) {
+                if (width(t.left(k), font) > widthMm + kFit)
+                    return true;
+                if (k >= t.size())
+                    return false;
+            }
+        };
         QString line;
         int i = 0;
         const int n = int(para.size());
@@ -109,7 +119,7 @@ const QStringList &TextMeasurer::wrap(const QString &text, std::uint16_t font, d
                 lines << line.trimmed();
                 line = word;
             }
-            while (width(line.trimmed(), font) > widthMm + kFit && line.trimmed().size() > 1) {
+            while (line.trimmed().size() > 1 && tooWide(line.trimmed())) {
                 int k = 1;
                 while (k < line.size() && width(line.left(k + 1), font) <= widthMm + kFit)
                     ++k;

@@ -214,7 +214,9 @@ void TestPreview::pageKeysScroll()
         QCOMPARE(viewer->absolutePageNo(), 1);
         QCOMPARE(bar->value(), bar->maximum());
 
-        // Ctrl alone moves between pages; with Shift as well Home and End only scroll.
+        // Ctrl alone moves between pages; with Shift as well Home and End only scroll. The
+        // last page is the report's once it is made (a slow machine may still be making it).
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->producing(), 60000);
         QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(viewer->absolutePageNo(), viewer->pageCount());
         QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
