@@ -398,6 +398,10 @@ private:
     // Keep-together: bands of the group being held back, and which group holds them.
     const Group *m_keeping = nullptr;
     std::vector<BandImage> m_kept;
+    double m_keptHeight = 0;
+    // A kept group already taller than a page, placed as it comes: no inner group keeps
+    // together until it ends, as none would while it was held.
+    const Group *m_keptPlaced = nullptr;
     // Keep-with-next: bands (and markers) waiting for the first piece of the next band.
     std::vector<BandImage> m_pending;
     // The headers of the groups open on the page, by level, to repeat on a new page.
@@ -1221,7 +1225,17 @@ void Generator::emitBand(BandImage img)
     if (m_walk)
         return;
     if (m_keeping) {
+        m_keptHeight += img.height;
         m_kept.push_back(std::move(img));
+        // Taller than an empty page, the group goes on from here whatever follows: a long
+        // tag list is then not held whole.
+        double waiting = m_keptHeight;
+        for (const BandImage &b : m_pending)
+            waiting += b.height;
+        if (waiting > m_bodyBottom - m_bodyTop + kFit) {
+            m_keptPlaced = m_keeping;
+            flushKeptGroup();
+        }
         return;
     }
     placeChained(std::move(img));
@@ -1269,6 +1283,7 @@ void Generator::flushKeptGroup()
     std::vector<BandImage> kept = std::move(m_kept);
     m_kept.clear();
     m_keeping = nullptr;
+    m_keptHeight = 0;
     double total = 0;
     for (const BandImage &b : kept)
         total += b.height;
@@ -1360,6 +1375,8 @@ void Generator::printFooters(size_t downTo)
         }
         if (m_keeping == &g)
             flushKeptGroup();
+        if (m_keptPlaced == &g)
+            m_keptPlaced = nullptr;
     }
 }
 
@@ -1405,7 +1422,7 @@ void Generator::record()
         }
         for (size_t gi = level; gi < ng; ++gi) {
             Group &g = *groups[gi];
-            if (g.keepTogether() && !m_keeping && !m_walk)
+            if (g.keepTogether() && !m_keeping && !m_keptPlaced && !m_walk)
                 m_keeping = &g;
             printBand(g.header());
         }
@@ -1425,7 +1442,7 @@ void Generator::record()
 
 bool Generator::listInPieces(Band &band) const
 {
-    if (m_walk || m_keeping || !band.visible() || !band.stretch() || band.keepWithNext())
+    if (m_walk || !band.visible() || !band.stretch() || band.keepWithNext())
         return false;
     const Element *list = nullptr;
     double designBottom = 0;
@@ -1466,7 +1483,7 @@ void Generator::continueList()
     if (!more)
         m_listRest.reset();
     if (piece.height > 0)
-        place(std::move(piece));
+        emitBand(std::move(piece));
 }
 
 void Generator::endRecord()
@@ -1515,6 +1532,7 @@ void Generator::salvage()
                 place(std::move(b));
             m_kept.clear();
             m_keeping = nullptr;
+            m_keptHeight = 0;
         }
         flushPending();
         if (m_pageOpen) {

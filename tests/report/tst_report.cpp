@@ -305,6 +305,8 @@ private slots:
     void spilledPagesReadBackTheSame();
     void headingsKeepWithTheirRows_data();
     void headingsKeepWithTheirRows();
+    void listInPiecesKeepsThePages_data();
+    void listInPiecesKeepsThePages();
     void longMemoEndsWithWhatItLeavesOut();
     void clippedTextsAreRecorded();
     void previewPageEqualsPrintedPage();
@@ -827,6 +829,43 @@ void TestReport::headingsKeepWithTheirRows()
         for (const DrawItem &it : m_doc->page(i)->items)
             tagLines += it.kind == ItemKind::Text && it.text.startsWith(u"10"_s) && it.text.size() == 4;
     QCOMPARE(tagLines, tagsOfFirstRow);
+}
+
+void TestReport::listInPiecesKeepsThePages_data()
+{
+    QTest::addColumn<bool>("keepTogether");
+    QTest::addColumn<int>("tagRow");
+    QTest::addColumn<int>("tags");
+    for (bool keep : {false, true}) {
+        const char *k = keep ? "kept group" : "loose group";
+        // Group G1 of 7 rows fills most of a page: G2 (rows 8 and 9) holds the list.
+        QTest::addRow("%s, long list on the page's last row", k) << keep << 7 << 40;
+        QTest::addRow("%s, list of a group that fits a page", k) << keep << 8 << 4;
+        QTest::addRow("%s, list of a group taller than a page", k) << keep << 8 << 30;
+    }
+}
+
+// A list made in pieces, with or without a group kept together around it, gives the pages
+// of the list made whole.
+void TestReport::listInPiecesKeepsThePages()
+{
+    QFETCH(bool, keepTogether);
+    QFETCH(int, tagRow);
+    QFETCH(int, tags);
+    m_fx->run(u"CREATE TABLE QUEBRA_TESTE (ORD INTEGER, GRP TEXT); CREATE TABLE QUEBRA_ETIQUETA (ORD INTEGER, NUMERO INTEGER);"_s);
+    for (int r = 1; r <= 9; ++r)
+        m_fx->exec(u"INSERT INTO QUEBRA_TESTE VALUES (:1, :2)"_s, {r, r <= 7 ? u"G1"_s : u"G2"_s});
+    for (int t = 0; t < tags; ++t)
+        m_fx->exec(u"INSERT INTO QUEBRA_ETIQUETA VALUES (:1, :2)"_s, {tagRow, 1000 + t});
+    BreakingLayout l;
+    l.report.groups().front()->setKeepTogether(keepTogether);
+    const QString whole = allPages(*l.report.produce());
+    for (int piece : {1, 2, 3, 8}) {
+        setListPieceLines(size_t(piece));
+        const QString inPieces = allPages(*l.report.produce());
+        setListPieceLines(1000);
+        QVERIFY2(inPieces == whole, qPrintable(u"pieces of %1 lines"_s.arg(piece)));
+    }
 }
 
 // A list memo bounded in height keeps the whole codes that fit and says how many it left out.
