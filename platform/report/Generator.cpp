@@ -414,7 +414,8 @@ private:
     RunRecord &m_record;
 
     // The run over the main pipeline.
-    void printBand(Band &band);
+    // inPieces: the band's tag list may be made in pieces (the report's detail band).
+    void printBand(Band &band, bool inPieces = false);
     void printFooters(size_t downTo);
     Pipeline *m_pipeline = nullptr;
     std::vector<Total *> m_totals;
@@ -1345,7 +1346,7 @@ void Generator::start()
         startPage();
 }
 
-void Generator::printBand(Band &band)
+void Generator::printBand(Band &band, bool inPieces)
 {
     if (!band.visible())
         return;
@@ -1357,7 +1358,11 @@ void Generator::printBand(Band &band)
         (*m_walk)(band, g != m_groupOfBand.end() ? g->second : -1);
         return;
     }
-    emitBand(renderBand(band, m_left, m_pipeline));
+    // After the handler, which decides what the band shows.
+    m_listPieces = inPieces && listInPieces(band);
+    BandImage img = renderBand(band, m_left, m_pipeline);
+    m_listPieces = false;
+    emitBand(std::move(img));
 }
 
 void Generator::printFooters(size_t downTo)
@@ -1430,9 +1435,7 @@ void Generator::record()
     for (Total *t : m_totals)
         t->accumulate(t->dataField().isEmpty() ? 0.0 : m_pipeline->value(t->dataField()).toDouble());
     Band &detail = m_report.detail();
-    m_listPieces = listInPieces(detail);
-    printBand(detail);
-    m_listPieces = false;
+    printBand(detail, true);
     if (m_listRest) {
         m_listRest->band = &detail;
         return;   // the row ends with its list's last piece
@@ -1442,7 +1445,7 @@ void Generator::record()
 
 bool Generator::listInPieces(Band &band) const
 {
-    if (m_walk || !band.visible() || !band.stretch() || band.keepWithNext())
+    if (!band.stretch() || band.keepWithNext())
         return false;
     const Element *list = nullptr;
     double designBottom = 0;
@@ -1457,7 +1460,7 @@ bool Generator::listInPieces(Band &band) const
     if (!list || band.height() > designBottom + kFit)
         return false;
     for (const auto &e : band.elements()) {
-        if (e.get() == list)
+        if (e.get() == list || !e->visible())
             continue;
         if (e->parentHeight() || e->top() + e->height() > list->top() + kFit)
             return false;
