@@ -34,13 +34,13 @@ run() { # db break form -> "seconds pages"
     echo "$(echo "$t1 - $t0" | bc -l) $(pdfinfo "$work/r.pdf" | awk '/^Pages:/ { print $2 }')"
 }
 
-printf '%-5s %-9s %8s %8s %6s %7s %7s\n' break form file_s server_s ratio pages pages_s
+printf '%-5s %-9s %8s %8s %6s %10s %12s\n' break form file_s server_s ratio file_pages server_pages
 for b in "${breaks[@]}"; do
     for form in synthetic analytic; do
         read -r fs fp < <(run "$file" "$b" "$form")
         read -r ss sp < <(run "$server" "$b" "$form")
         ratio="-"
         [ "$fs" != "-" ] && [ "$ss" != "-" ] && ratio=$(printf '%.2f' "$(echo "$ss / $fs" | bc -l)")
-        printf '%-5s %-9s %8.2f %8.2f %6s %7s %7s\n' "$b" "$form" "${fs/-/0}" "${ss/-/0}" "$ratio" "$fp" "$sp"
+        printf '%-5s %-9s %8.2f %8.2f %6s %10s %12s\n' "$b" "$form" "${fs/-/0}" "${ss/-/0}" "$ratio" "$fp" "$sp"
     done
 done
