@@ -49,6 +49,14 @@ Node punct(const QString &text)
     return n;
 }
 
+Node number(const QString &text)
+{
+    Node n;
+    n.tok.kind = TokenKind::Number;
+    n.tok.text = text;
+    return n;
+}
+
 Node groupOf(Seq kids)
 {
     Node n;
@@ -515,9 +523,7 @@ private:
             s.erase(s.begin() + at - 1, s.begin() + at + 3);
         else
             s.erase(s.begin() + at - 1, s.begin() + at + 3);
-        Node count;
-        count.tok.kind = TokenKind::Number;
-        count.tok.text = QString::number(std::max<qint64>(limit, 0));
+        const Node count = number(QString::number(std::max<qint64>(limit, 0)));
         qsizetype tail = qsizetype(s.size());
         if (tail > 0 && isPunct(s[tail - 1], QLatin1String(";")))
             --tail;
@@ -575,9 +581,7 @@ private:
             s[i] = std::move(n);
             return;
         }
-        Node n;
-        n.tok.kind = TokenKind::Number;
-        n.tok.text = QString::number(datetime::toDayCount(dt), 'g', 17);
+        Node n = number(QString::number(datetime::toDayCount(dt), 'g', 17));
         n.literalKind = timestamp ? ValueKind::DateTime : ValueKind::Date;
         s.erase(s.begin() + i + 1);
         s[i] = std::move(n);
@@ -716,10 +720,7 @@ private:
                 s.insert(s.begin() + i + 1, groupOf(std::move(divisor)));
             else
                 s.insert(s.begin() + i + 1, {word(QStringLiteral("ORA_DIVISOR")), groupOf(std::move(divisor))});
-            Node one;
-            one.tok.kind = TokenKind::Number;
-            one.tok.text = QStringLiteral("1.0");
-            s.insert(s.begin() + i, {punct(QStringLiteral("*")), one});
+            s.insert(s.begin() + i, {punct(QStringLiteral("*")), number(QStringLiteral("1.0"))});
             i += m_pg ? 3 : 4;
         }
     }
@@ -796,12 +797,8 @@ private:
                 Seq inner = r;
                 inner.push_back(word(QStringLiteral("AS")));
                 inner.push_back(word(cast));
-                if (cast == u"TIMESTAMP") {
-                    Node zero;
-                    zero.tok.kind = TokenKind::Number;
-                    zero.tok.text = QStringLiteral("0");
-                    inner.push_back(groupOf({zero}));
-                }
+                if (cast == u"TIMESTAMP")
+                    inner.push_back(groupOf({number(QStringLiteral("0"))}));
                 return Seq{word(QStringLiteral("CAST")), groupOf(std::move(inner))};
             };
             Seq out{word(QStringLiteral("CASE"))};
@@ -837,30 +834,23 @@ private:
     // million days so that no bound falls outside the server's dates.
     static void dayRanges(Seq &s)
     {
-        const auto truncOf = [](const Seq &e, qsizetype i) {
-            return isWordAt(e, i, QLatin1String("TRUNC")) && isGroupAt(e, i + 1)
-                   && splitAt(e[i + 1].kids, QLatin1String(",")).size() == 1;
-        };
         const auto bound = [](const Node &n) {
             return n.group || n.tok.kind == TokenKind::Param || n.tok.kind == TokenKind::Number;
         };
         for (qsizetype i = 0; i + 4 < qsizetype(s.size()); ++i) {
             const Node &g = s[i];
-            if (!g.group || g.kids.size() != 5 || !truncOf(g.kids, 0) || !isPunct(g.kids[2], QLatin1String("-"))
-                || !truncOf(g.kids, 3) || !isWord(s[i + 1], QLatin1String("BETWEEN")) || !bound(s[i + 2])
+            if (!g.group || g.kids.size() != 5 || !truncOfOne(g.kids, 0) || !isPunct(g.kids[2], QLatin1String("-"))
+                || !truncOfOne(g.kids, 3) || !isWord(s[i + 1], QLatin1String("BETWEEN")) || !bound(s[i + 2])
                 || !isWord(s[i + 3], QLatin1String("AND")) || !bound(s[i + 4]))
                 continue;
             // Nothing may bind tighter than BETWEEN on either side.
-            if ((i > 0 && !isKeyword(s[i - 1])) || (i + 5 < qsizetype(s.size()) && !isKeyword(s[i + 5])
-                                                    && !isPunct(s[i + 5], QLatin1String(";"))))
+            if (!startsCondition(s, i) || !endsCondition(s, i + 5))
                 continue;
             Seq dayOf = g.kids[1].kids;   // TRUNC(a) as the server's date, as dayDifferences writes it
             dayOf.insert(dayOf.end(), {word(QStringLiteral("AS")), word(QStringLiteral("DATE"))});
             const Node day = word(QStringLiteral("CAST")), from = groupOf(std::move(dayOf)), column = g.kids[4];
             const auto clamped = [](const char *fn, const Node &v) {
-                Node limit;
-                limit.tok.kind = TokenKind::Number;
-                limit.tok.text = QStringLiteral("1000000");
+                const Node limit = number(QStringLiteral("1000000"));
                 Seq inner{word(QStringLiteral("GREATEST")),
                           groupOf({word(QLatin1String(fn)), groupOf({v}), punct(QStringLiteral(",")),
                                    punct(QStringLiteral("-")), limit}),
@@ -878,10 +868,7 @@ private:
             range.insert(range.end(), {day, from, punct(QStringLiteral("-"))});
             for (const Node &n : clamped("CEIL", s[i + 2]))
                 range.push_back(n);
-            Node one;
-            one.tok.kind = TokenKind::Number;
-            one.tok.text = QStringLiteral("1");
-            range.insert(range.end(), {punct(QStringLiteral("+")), one});
+            range.insert(range.end(), {punct(QStringLiteral("+")), number(QStringLiteral("1"))});
             s.erase(s.begin() + i, s.begin() + i + 5);
             s.insert(s.begin() + i, groupOf(std::move(range)));
         }
@@ -896,7 +883,7 @@ private:
             return -1;
         while (b >= 2 && isPunct(s[b - 1], QLatin1String(".")) && isName(s[b - 2]))
             b -= 2;
-        return b == 0 || isKeyword(s[b - 1]) ? b : -1;
+        return startsCondition(s, b) ? b : -1;
     }
 
     static bool sameNodes(const Seq &a, qsizetype from, qsizetype to, const Seq &b)
@@ -912,9 +899,19 @@ private:
         return true;
     }
 
+    // Whether a condition may start at i, or end before i: nothing there binds tighter than
+    // a comparison.
+    static bool startsCondition(const Seq &s, qsizetype i) { return i == 0 || isKeyword(s[i - 1]); }
     static bool endsCondition(const Seq &s, qsizetype i)
     {
         return i >= qsizetype(s.size()) || isKeyword(s[i]) || isPunct(s[i], QLatin1String(";"));
+    }
+
+    // TRUNC(x) with one argument at i, the built-in (not a routine of a schema).
+    static bool truncOfOne(const Seq &s, qsizetype i)
+    {
+        return isWordAt(s, i, QLatin1String("TRUNC")) && isGroupAt(s, i + 1)
+               && splitAt(s[i + 1].kids, QLatin1String(",")).size() == 1 && !isPunctAt(s, i - 1, QLatin1String("."));
     }
 
     // The optional filter "col = DECODE(:P, k, col, e)" (every row when :P is k) as
@@ -968,7 +965,7 @@ private:
         };
         for (qsizetype i = 0; i + 3 < qsizetype(s.size()); ++i) {
             if (!isWord(s[i], QLatin1String("NVL")) || !isGroupAt(s, i + 1) || !isPunct(s[i + 2], QLatin1String("="))
-                || !literal(s[i + 3]) || (i > 0 && !isKeyword(s[i - 1])) || !endsCondition(s, i + 4))
+                || !literal(s[i + 3]) || !startsCondition(s, i) || !endsCondition(s, i + 4))
                 continue;
             const std::vector<Seq> args = splitAt(s[i + 1].kids, QLatin1String(","));
             if (args.size() != 2 || args[1].size() != 1 || !literal(args[1][0])
@@ -994,10 +991,6 @@ private:
     // TRUNC(a) - TRUNC(b): whole days between two dates, a number as on Oracle.
     static void dayDifferences(Seq &s)
     {
-        auto truncAt = [&](qsizetype i) {
-            return isWordAt(s, i, QLatin1String("TRUNC")) && isGroupAt(s, i + 1)
-                   && splitAt(s[i + 1].kids, QLatin1String(",")).size() == 1 && !isPunctAt(s, i - 1, QLatin1String("."));
-        };
         auto asDate = [](const Node &arg) {
             Seq inner = arg.kids;
             inner.push_back(word(QStringLiteral("AS")));
@@ -1005,7 +998,7 @@ private:
             return Seq{word(QStringLiteral("CAST")), groupOf(std::move(inner))};
         };
         for (qsizetype i = 0; i + 4 < qsizetype(s.size()); ++i) {
-            if (!truncAt(i) || !isPunct(s[i + 2], QLatin1String("-")) || !truncAt(i + 3))
+            if (!truncOfOne(s, i) || !isPunct(s[i + 2], QLatin1String("-")) || !truncOfOne(s, i + 3))
                 continue;
             Seq diff = asDate(s[i + 1]);
             diff.push_back(punct(QStringLiteral("-")));
@@ -1511,9 +1504,7 @@ private:
                 Seq diff = left;
                 diff.push_back(punct(QStringLiteral("-")));
                 diff.insert(diff.end(), right.begin(), right.end());
-                Node day;
-                day.tok.kind = TokenKind::Number;
-                day.tok.text = QStringLiteral("86400");
+                const Node day = number(QStringLiteral("86400"));
                 out = {word(QStringLiteral("EXTRACT")),
                        groupOf({word(QStringLiteral("EPOCH")), word(QStringLiteral("FROM")), groupOf(std::move(diff))}),
                        punct(QStringLiteral("/")), day};

@@ -171,7 +171,6 @@ struct BandImage
     // Moves the other's items: a sub-report's lines are made once and not copied again.
     void append(BandImage &&other, double dy)
     {
-        items.reserve(items.size() + other.items.size());
         itemFlags.insert(itemFlags.end(), other.itemFlags.begin(), other.itemFlags.end());
         for (DrawItem &it : other.items) {
             it.rect.translate(0, dy);
@@ -182,18 +181,7 @@ struct BandImage
         for (Head &h : other.heads)
             heads.push_back({h.from + dy, h.to + dy, std::move(h.image)});
     }
-    void append(const BandImage &other, double dy)
-    {
-        for (size_t i = 0; i < other.items.size(); ++i) {
-            DrawItem it = other.items[i];
-            it.rect.translate(0, dy);
-            add(std::move(it), other.itemFlags[i]);
-        }
-        for (double b : other.breaks)
-            breaks.push_back(b + dy);
-        for (const Head &h : other.heads)
-            heads.push_back({h.from + dy, h.to + dy, h.image});
-    }
+    void append(const BandImage &other, double dy) { append(BandImage(other), dy); }
     // The height up to the first allowed cut: what must go on a page with what keeps
     // with it.
     double firstPiece() const { return breaks.empty() ? height : breaks.front(); }
