@@ -469,18 +469,62 @@ SELECT nullif(o.numero_referencia_cliente, '') FROM kelda_ven.ordem_venda o
  WHERE o.id_ordem_venda = trunc(p_id)::bigint AND p_id = trunc(p_id) $$)"),
         QStringLiteral("CREATE FUNCTION kelda.so_numero(p_texto text) RETURNS text LANGUAGE sql IMMUTABLE AS "
                        "$$ SELECT nullif(regexp_replace(p_texto, '[^0-9]', '', 'g'), '') $$"),
-        // The company's mask places the code's characters on its '#' positions.
+        // The company's mask places the code's characters on its '#' positions; the code stops
+        // at its last character, and what is left of a longer code follows the mask.
+        // A report calls this once per label: the mask is read once per statement and kept,
+        // with the pattern that places a whole code on it, in a setting of the transaction.
+        // Each run of '#' is a group of that pattern; a replacement names nine at most.
         QStringLiteral(R"(CREATE FUNCTION kelda_pcp.pkg_parametros__reformata_cod_rastreabilidade(p_empresa numeric, p_codigo text)
   RETURNS text LANGUAGE plpgsql STABLE AS $$
-DECLARE mask text; result text := ''; i int := 1; c text;
+DECLARE chave text; guardado text; campos text[]; mask text; c text; result text := ''; i int := 1; n int;
+        k int := 0; grupos int := 0; aberto boolean := false; padrao text := '^'; troca text := ''; final text := '';
 BEGIN
   IF p_codigo IS NULL OR p_codigo = '' THEN RETURN NULL; END IF;
-  IF p_empresa IS NOT NULL THEN
-    SELECT mascara_rastreabilidade INTO mask FROM kelda_pcp.parametros WHERE codigo_empresa = trunc(p_empresa)::bigint;
+  IF p_empresa IS NULL THEN RETURN p_codigo; END IF;
+  chave := 'est03.rastreabilidade_' || replace(trunc(p_empresa)::bigint::text, '-', 'n');
+  guardado := current_setting(chave, true);
+  IF guardado IS NOT NULL AND guardado <> '' THEN
+    campos := string_to_array(guardado, E'\x01');
+    IF campos[1] <> statement_timestamp()::text THEN campos := NULL; END IF;
   END IF;
-  IF mask IS NULL OR mask = '' THEN RETURN p_codigo; END IF;
-  FOREACH c IN ARRAY regexp_split_to_array(mask, '') LOOP
-    EXIT WHEN i > length(p_codigo);
+  IF campos IS NULL THEN
+    SELECT mascara_rastreabilidade INTO mask FROM kelda_pcp.parametros WHERE codigo_empresa = trunc(p_empresa)::bigint;
+    IF mask IS NULL OR mask = '' THEN
+      grupos := -1;
+    ELSE
+      FOREACH c IN ARRAY regexp_split_to_array(mask, '') LOOP
+        IF c = '#' THEN
+          IF NOT aberto THEN
+            grupos := grupos + 1;
+            troca := troca || replace(final, '\', '\\') || '\' || grupos;
+            padrao := padrao || '(';
+            final := '';
+            aberto := true;
+          END IF;
+          padrao := padrao || '.';
+          k := k + 1;
+        ELSE
+          IF aberto THEN padrao := padrao || ')'; aberto := false; END IF;
+          final := final || c;
+        END IF;
+      END LOOP;
+      IF aberto THEN padrao := padrao || ')'; END IF;
+    END IF;
+    campos := ARRAY[statement_timestamp()::text, k::text, grupos::text, padrao, troca, final, coalesce(mask, '')];
+    IF position(E'\x01' IN array_to_string(campos, '')) = 0 THEN
+      PERFORM set_config(chave, array_to_string(campos, E'\x01'), true);
+    END IF;
+  END IF;
+  grupos := campos[3]::int;
+  IF grupos < 0 THEN RETURN p_codigo; END IF;
+  k := campos[2]::int;
+  n := length(p_codigo);
+  IF grupos <= 9 AND n = k THEN RETURN nullif(regexp_replace(p_codigo, campos[4], campos[5]), ''); END IF;
+  IF grupos <= 9 AND n > k THEN
+    RETURN regexp_replace(left(p_codigo, k), campos[4], campos[5]) || campos[6] || substr(p_codigo, k + 1);
+  END IF;
+  FOREACH c IN ARRAY regexp_split_to_array(campos[7], '') LOOP
+    EXIT WHEN i > n;
     IF c = '#' THEN result := result || substr(p_codigo, i, 1); i := i + 1; ELSE result := result || c; END IF;
   END LOOP;
   RETURN nullif(result || substr(p_codigo, i), '');

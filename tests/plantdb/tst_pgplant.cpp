@@ -99,6 +99,9 @@ private slots:
     void privateCluster();
     void routinesAnswerAlike_data();
     void routinesAnswerAlike();
+    void traceMasksAnswerAlike_data();
+    void traceMasksAnswerAlike();
+    void traceMaskReadPerStatement();
     void sessionTablesArePrivate();
     void createDemoAndCheck();
     void passwordNeverShown();
@@ -261,6 +264,72 @@ void TestPgPlant::routinesAnswerAlike()
         QCOMPARE(server, pinned);
     else
         QVERIFY2(embedded.size() > 20, qPrintable(embedded));   // rows of the plant, not an error
+}
+
+// The traceability text on either engine, for masks of every shape: codes shorter than, as long
+// as and longer than the mask, with the mask changed between statements and two companies'
+// masks mixed in one statement.
+void TestPgPlant::traceMasksAnswerAlike_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("pinned");   // company 2's text of the first code
+    QTest::newRow("plant's") << u"##.####.####-###"_s << u"14.5000.0000-017"_s;
+    QTest::newRow("literals at both ends") << u"x##y"_s << u"x14y50000000017"_s;
+    QTest::newRow("no #") << u"abc"_s << u"abc1450000000017"_s;
+    QTest::newRow("one #") << u"#"_s << u"1450000000017"_s;
+    QTest::newRow("nine runs") << u"#-#-#-#-#-#-#-#-#"_s << u"1-4-5-0-0-0-0-0-00017"_s;
+    QTest::newRow("ten runs") << u"#-#-#-#-#-#-#-#-#-#"_s << u"1-4-5-0-0-0-0-0-0-0017"_s;
+    QTest::newRow("replacement's own signs") << u"\\1#&#\\#%s"_s << u"\\11&4\\5%s0000000017"_s;
+    QTest::newRow("letters beyond ASCII") << u"#º#ª"_s << u"1º4ª50000000017"_s;
+    QTest::newRow("empty") << QString() << u"1450000000017"_s;
+}
+
+void TestPgPlant::traceMasksAnswerAlike()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, pinned);
+    const QString original = answer(kEmbedded, u"SELECT NVL(MASCARA_RASTREABILIDADE, '-') FROM KELDA_PCP.PARAMETROS "
+                                                "WHERE CODIGO_EMPRESA = 2"_s);
+    const QString update = u"BEGIN UPDATE KELDA_PCP.PARAMETROS SET MASCARA_RASTREABILIDADE = :M WHERE CODIGO_EMPRESA = 2; END;"_s;
+    const QString texts = uR"(SELECT C.N, KELDA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE(2, C.CODIGO),
+  KELDA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE(1, C.CODIGO)
+  FROM (SELECT 1 N, '1450000000017' CODIGO FROM DUAL UNION ALL SELECT 2, '1' FROM DUAL UNION ALL SELECT 3, '14' FROM DUAL
+        UNION ALL SELECT 4, '145' FROM DUAL UNION ALL SELECT 5, 'ÁBC' FROM DUAL
+        UNION ALL SELECT 6, '\1&%s' FROM DUAL UNION ALL SELECT 7, '' FROM DUAL UNION ALL SELECT 8, NULL FROM DUAL
+        UNION ALL SELECT 9, '12345678901234567890' FROM DUAL) C ORDER BY 1)"_s;
+    // The plant's own mask is read first, so that a mask kept from before would show.
+    const QString before = answer(kServer, texts);
+    for (const QString &db : {kEmbedded, kServer})
+        QCOMPARE(answer(db, update, {{u"M"_s, mask}}), u"done"_s);   // empty binds NULL
+    const QString embedded = answer(kEmbedded, texts);
+    const QString server = answer(kServer, texts);
+    for (const QString &db : {kEmbedded, kServer})
+        QCOMPARE(answer(db, update, {{u"M"_s, original == u"-"_s ? QString() : original}}), u"done"_s);
+    QCOMPARE(server, embedded);
+    QCOMPARE(embedded.section(u';', 0, 0).section(u'|', 1, 1), pinned);
+    if (pinned != u"1450000000017"_s)
+        QVERIFY2(before != server, qPrintable(before));
+    QCOMPARE(answer(kServer, texts), before);
+}
+
+// Within one transaction too, a statement reads the mask as it stands when it starts.
+void TestPgPlant::traceMaskReadPerStatement()
+{
+    PgConnPtr c(PQconnectdb(m_conninfo.toUtf8().constData()));
+    QCOMPARE(PQstatus(c.get()), CONNECTION_OK);
+    const auto command = [&](const char *sql) {
+        PGresult *r = PQexec(c.get(), sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    };
+    const char *text = "SELECT kelda_pcp.pkg_parametros__reformata_cod_rastreabilidade(1, '145')";
+    QVERIFY(command("BEGIN"));
+    QCOMPARE(scalar(c.get(), text), u"14.5"_s);
+    QVERIFY(command("UPDATE kelda_pcp.parametros SET mascara_rastreabilidade = '#-##' WHERE codigo_empresa = 1"));
+    QCOMPARE(scalar(c.get(), text), u"1-45"_s);
+    QVERIFY(command("ROLLBACK"));
+    QCOMPARE(scalar(c.get(), text), u"14.5"_s);
 }
 
 // The IN-list and the as-of-date stock belong to the session that fills them.
