@@ -413,6 +413,12 @@ void fnUser(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, user.constData(), int(user.size()), SQLITE_TRANSIENT);
 }
 
+// The session's date format, for a date written as text without one of its own.
+void fnNlsDateFormat(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, stateOf(ctx).nlsDateFormat);
+}
+
 void fnToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     ConnectionState &st = stateOf(ctx);
@@ -987,6 +993,7 @@ const Builtin builtins[] = {
     {"TRUNC", 1, fnTrunc, true},        {"TRUNC", 2, fnTrunc, true},
     {"SYSDATE", 0, fnSysdate, false},   {"USER", 0, fnUser, false},
     {"TO_CHAR", 1, fnToChar, false},    {"TO_CHAR", 2, fnToChar, false},
+    {"ORA_NLS_DATE_FORMAT", 0, fnNlsDateFormat, false},
     {"TO_NUMBER", 1, fnToNumber, false}, {"TO_NUMBER", 2, fnToNumber, false},
     {"TO_DATE", 1, fnToDate, false},    {"TO_DATE", 2, fnToDate, false},
     {"LPAD", 2, fnLpad, true},          {"LPAD", 3, fnLpad, true},

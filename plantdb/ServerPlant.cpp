@@ -226,6 +226,16 @@ SELECT CASE WHEN extract(day FROM a) = extract(day FROM b)
         // NVL2(NULL, ...): a bare NULL has no type of its own
         QStringLiteral("CREATE FUNCTION public.nvl2(a text, b anycompatible, c anycompatible) RETURNS anycompatible "
                        "LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN a IS NOT NULL THEN b ELSE c END $$"),
+        // The session's date format, for a date written as text without one of its own.
+        QStringLiteral("CREATE FUNCTION public.ora_nls_date_format() RETURNS text LANGUAGE sql STABLE AS "
+                       "$$ SELECT coalesce(nullif(current_setting('est03.nls_date_format', true), ''), 'DD-MON-RR') $$"),
+        // TO_CHAR of a date: the server's, with Oracle's RR and RRRR read as the year's digits
+        // (outside quoted text).
+        QStringLiteral(R"(CREATE FUNCTION public.ora_to_char(v timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS $$
+SELECT pg_catalog.to_char(v, (SELECT string_agg(CASE WHEN n % 2 = 1
+                                                THEN regexp_replace(regexp_replace(part, '[Rr]{4}', 'YYYY', 'g'), '[Rr]{2}', 'YY', 'g')
+                                                ELSE part END, '"' ORDER BY n)
+                                FROM unnest(string_to_array(fmt, '"')) WITH ORDINALITY AS u(part, n))) $$)"),
         // TO_CHAR of a number alone: its shortest text, as Oracle writes it
         QStringLiteral("CREATE FUNCTION public.to_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
                        "$$ SELECT trim_scale(v)::text $$"),

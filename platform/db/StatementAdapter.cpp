@@ -1379,9 +1379,74 @@ private:
         }
         textInArithmetic(e, scope);
         comparisons(e, scope);
+        dateTexts(e, scope);
         if (m_pg) {
             dateArithmetic(e, scope);
             callArguments(e, scope);
+        }
+    }
+
+    // A date written as text, as Oracle writes it: TO_CHAR(d) and a date in a concatenation
+    // take the session's date format (the file keeps dates as day counts, the server's
+    // timestamps have a text of their own). On the server, TO_CHAR(d, f) reads Oracle's
+    // RR as well where f may hold it.
+    void dateTexts(Seq &e, const std::vector<Source> &scope)
+    {
+        const auto isDate = [&](const Seq &arg) {
+            try {
+                const ValueKind k = kindOf(arg, scope);
+                return k == ValueKind::Date || k == ValueKind::DateTime;
+            } catch (const DbError &) {
+                return false;   // an argument we do not read: left as the engine reads it
+            }
+        };
+        const auto nlsFormat = [] { return Seq{word(QStringLiteral("ORA_NLS_DATE_FORMAT")), groupOf({})}; };
+        for (qsizetype i = 0; i + 1 < qsizetype(e.size()); ++i) {
+            if (!isGroupAt(e, i + 1) || isPunctAt(e, i - 1, QLatin1String(".")) || e[i].group)
+                continue;
+            const QString fn = e[i].tok.text.toUpper();
+            const bool toChar = fn == u"TO_CHAR";
+            if (!toChar && fn != u"ORA_CONCAT" && fn != u"CONCAT")
+                continue;
+            std::vector<Seq> args = splitAt(e[i + 1].kids, QLatin1String(","));
+            if (args.empty() || args[0].empty())
+                continue;
+            if (toChar) {
+                if (!isDate(args[0]))
+                    continue;
+                if (args.size() == 1) {
+                    e[i + 1].kids.push_back(punct(QStringLiteral(",")));
+                    const Seq f = nlsFormat();
+                    e[i + 1].kids.insert(e[i + 1].kids.end(), f.begin(), f.end());
+                }
+                // the server's own where the format is a literal without RR
+                const bool plain = args.size() == 2 && args[1].size() == 1 && !args[1][0].group
+                                   && args[1][0].tok.kind == TokenKind::String
+                                   && !args[1][0].tok.text.contains(QLatin1String("RR"), Qt::CaseInsensitive);
+                if (m_pg && !plain)
+                    e[i].tok.text = QStringLiteral("ORA_TO_CHAR");
+                continue;
+            }
+            bool changed = false;
+            for (Seq &a : args) {
+                if (!isDate(a))
+                    continue;
+                Seq kids = std::move(a);
+                kids.push_back(punct(QStringLiteral(",")));
+                const Seq f = nlsFormat();
+                kids.insert(kids.end(), f.begin(), f.end());
+                a = wrapped(m_pg ? QStringLiteral("ORA_TO_CHAR") : QStringLiteral("TO_CHAR"), std::move(kids));
+                changed = true;
+            }
+            if (!changed)
+                continue;
+            Seq kids;
+            for (size_t a = 0; a < args.size(); ++a) {
+                if (a > 0)
+                    kids.push_back(punct(QStringLiteral(",")));
+                kids.insert(kids.end(), args[a].begin(), args[a].end());
+            }
+            e[i + 1].kids = std::move(kids);
         }
     }
 
@@ -1496,8 +1561,21 @@ private:
             if (isDayOf(left) && isDayOf(right))
                 continue;   // TRUNC(a) - TRUNC(b), already whole days
             const Family lf = familyOf(kindOf(left, scope));
-            if (lf != Family::Date)
+            Node oneDay;
+            oneDay.tok.kind = TokenKind::String;
+            oneDay.tok.text = QStringLiteral("1 day");
+            if (lf != Family::Date) {
+                // n + date is a date too
+                if (!plus || lf != Family::Number || familyOf(kindOf(right, scope)) != Family::Date)
+                    continue;
+                Seq out = right;
+                out.push_back(e[i]);
+                out.insert(out.end(), {groupOf(left), punct(QStringLiteral("*")), word(QStringLiteral("INTERVAL")), oneDay});
+                e.erase(e.begin() + ls, e.begin() + re);
+                e.insert(e.begin() + ls, groupOf(std::move(out)));
+                i = ls;
                 continue;
+            }
             const Family rf = familyOf(kindOf(right, scope));
             Seq out;
             if (rf == Family::Date && !plus) {
@@ -1509,9 +1587,6 @@ private:
                        groupOf({word(QStringLiteral("EPOCH")), word(QStringLiteral("FROM")), groupOf(std::move(diff))}),
                        punct(QStringLiteral("/")), day};
             } else if (rf == Family::Number || rf == Family::None) {
-                Node oneDay;
-                oneDay.tok.kind = TokenKind::String;
-                oneDay.tok.text = QStringLiteral("1 day");
                 out = left;
                 out.push_back(e[i]);
                 out.insert(out.end(), {groupOf(right), punct(QStringLiteral("*")), word(QStringLiteral("INTERVAL")), oneDay});
@@ -1591,7 +1666,7 @@ private:
     {
         for (qsizetype i = 1; i < qsizetype(e.size()); ++i) {
             const bool between = isWord(e[i], QLatin1String("BETWEEN"));
-            const bool in = isWord(e[i], QLatin1String("IN")) && isGroupAt(e, i + 1) && !startsSelect(e[i + 1].kids);
+            const bool in = isWord(e[i], QLatin1String("IN")) && isGroupAt(e, i + 1);
             if (!between && !in)
                 continue;
             try {
@@ -1619,6 +1694,21 @@ private:
                     continue;
                 }
                 Seq &items = e[i + 1].kids;
+                if (startsSelect(items)) {
+                    // x IN (SELECT c ...): the text of the two is read as a number
+                    const Family f = familyOf(kindOf(Seq{e[i + 1]}, scope));
+                    if (x == Family::Text && f == Family::Number) {
+                        wrapToNumber(e, lb, leftEnd);
+                        i += 2 - (leftEnd - lb);
+                    } else if (x == Family::Number && f == Family::Text) {
+                        const Node c = word(QStringLiteral("C"));
+                        items = {word(QStringLiteral("WITH")), word(QStringLiteral("ORA_Q")), groupOf({c}),
+                                 word(QStringLiteral("AS")), groupOf(std::move(items)), word(QStringLiteral("SELECT")),
+                                 word(QStringLiteral("TO_NUMBER")), groupOf({c}), word(QStringLiteral("FROM")),
+                                 word(QStringLiteral("ORA_Q"))};
+                    }
+                    continue;
+                }
                 bool numbers = false;
                 qsizetype start = 0;
                 for (qsizetype k = 0; k <= qsizetype(items.size()); ++k) {
@@ -1995,15 +2085,16 @@ private:
         }
         if (terms.size() < 2)
             return multiplies ? ValueKind::Number : ValueKind::None;
+        // Dates added count one, subtracted minus one: a date is left where they sum to one
+        // (d + n, n + d, d - d + d), days where they sum to none.
         int dates = 0;
         ValueKind kind = ValueKind::None;
         for (const auto &[sign, t] : terms) {
             const ValueKind k = kindOf(t, scope);
             if (k == ValueKind::Date || k == ValueKind::DateTime) {
-                if (sign < 0 || kind != ValueKind::None)
-                    return ValueKind::Number;   // date - date, or a sum we do not read
-                ++dates;
-                kind = k;
+                dates += sign;
+                if (kind != ValueKind::DateTime)
+                    kind = k;
             } else if (k == ValueKind::None && sign < 0 && hasParam(t)) {
                 return ValueKind::None;   // date - :P is a date or a number: the text does not tell
             }

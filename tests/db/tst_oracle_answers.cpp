@@ -241,6 +241,23 @@ void TestOracleAnswers::answers_data()
     row("union after a null", u"SELECT NULL D FROM DUAL UNION ALL SELECT DATE '2024-05-01' FROM DUAL ORDER BY 1"_s,
         u"01/05/2024"_s);   // the NULL row sorts last and prints empty
     row("rounded to the day", u"ROUND(TO_DATE('15/03/2024 14:30', 'DD/MM/YYYY HH24:MI'))"_s, u"16/03/2024"_s);
+    row("days plus a date", u"TRUNC(1.5 + DATE '2024-05-01')"_s, u"02/05/2024"_s);
+    row("a difference plus a date", u"(DATE '2024-05-03' - DATE '2024-05-01') + DATE '2024-05-01' - 1"_s, u"02/05/2024"_s);
+    // a date as text takes the session's format (Oracle's default here: no NLS set by the tool)
+    row("to_char of a date alone", u"TO_CHAR(DATE '2024-05-01')"_s, u"01-MAY-24"_s);
+    row("to_char of a maximum alone", u"SELECT TO_CHAR(MAX(TRUNC(V.DATA_PRODUCAO))) FROM KELDA.V_POSICAO_ETIQUETA V"_s,
+        u"14-JUN-24"_s);
+    row("a date in a concatenation", u"'em ' || DATE '2024-05-01' || CONCAT(' e ', SYSDATE - SYSDATE + DATE '2024-05-02')"_s,
+        u"em 01-MAY-24 e 02-MAY-24"_s);
+    row("to_char with RR", u"TO_CHAR(DATE '2024-05-01', 'DD/MM/RR \"RR\" RRRR')"_s, u"01/05/24 RR 2024"_s);
+    // a text beside a sub-select of numbers, and a number beside one of texts, read as numbers
+    row("text in a sub-select of numbers", u"SELECT COUNT(*) FROM (SELECT '010' C FROM DUAL) WHERE C IN (SELECT 10 FROM DUAL)"_s,
+        u"1"_s);
+    row("number in a sub-select of texts", u"CASE WHEN 10 IN (SELECT '010' FROM DUAL) THEN 'Y' ELSE 'N' END"_s, u"Y"_s);
+    row("correlated sub-select of texts",
+        u"SELECT COUNT(*) FROM KELDA_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO NOT IN "
+        "(SELECT Q.CODIGO_PRODUTO || 'x' FROM KELDA_VEN.PRODUTO Q WHERE Q.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO)"_s,
+        u"ORA-01722"_s);
 
     // Oracle's (+) between two tables: every warehouse stays, though no chamber matches
     row("(+) on the second table",
