@@ -463,6 +463,27 @@ public:
         case kDate:
         case kTimestamp:
         case kTimestampTz: {
+            // A report reads a date on every label: its usual text is read digit by digit.
+            const int len = PQgetlength(m_result.get(), m_row, col);
+            const auto digits = [v](int at, int n) {
+                int x = 0;
+                for (int i = at; i < at + n; ++i) {
+                    if (v[i] < '0' || v[i] > '9')
+                        return -1;
+                    x = x * 10 + (v[i] - '0');
+                }
+                return x;
+            };
+            if ((len == 10 || len == 19) && v[4] == '-' && v[7] == '-'
+                && (len == 10 || (v[10] == ' ' && v[13] == ':' && v[16] == ':'))) {
+                const int y = digits(0, 4), mo = digits(5, 2), day = digits(8, 2);
+                const int h = len == 10 ? 0 : digits(11, 2), mi = len == 10 ? 0 : digits(14, 2),
+                          sec = len == 10 ? 0 : digits(17, 2);
+                const QDate d(y, mo, day);
+                const QTime t(h, mi, sec);
+                if (y >= 0 && mo >= 0 && day >= 0 && h >= 0 && mi >= 0 && sec >= 0 && d.isValid() && t.isValid())
+                    return datetime::toDayCount(d, t);
+            }
             const QString s = QString::fromLatin1(v).left(19);
             QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!dt.isValid())
