@@ -77,6 +77,14 @@ QString serverType(const QString &declared)
     return QStringLiteral("text");
 }
 
+// A text column of a table sorts and compares its bytes, as Oracle's binary order and the
+// file do, whatever the database's own collation is (and faster than a language's).
+QString serverColumnType(const QString &declared)
+{
+    const QString t = serverType(declared);
+    return t == u"text" ? t + QStringLiteral(" COLLATE \"C\"") : t;
+}
+
 // Objects of the file that the server holds otherwise: DUAL is the adapter's, the
 // as-of-date stock a temporary table of each session.
 bool keptOnServer(const QString &fileName)
@@ -122,8 +130,8 @@ QStringList schemaDdl(sqlite3 *db)
         ddl << QStringLiteral("CREATE SCHEMA %1").arg(s);
     static const QRegularExpression name(QStringLiteral("\\b(KELDA(?:_[A-Z]+)?)__(\\w+)"));
     static const QRegularExpression type(QStringLiteral("\\b(INTEGER|NUMBER|TEXT|DATE|BLOB)\\b"));
-    Stmt list = prepare(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type IN ('table', 'view') "
-                                           "ORDER BY type = 'view', rowid"));
+    Stmt list = prepare(db, QStringLiteral("SELECT name, sql, type = 'table' FROM main.sqlite_schema "
+                                           "WHERE type IN ('table', 'view') ORDER BY type = 'view', rowid"));
     while (step(db, list.get())) {
         if (!keptOnServer(columnText(list.get(), 0)))
             continue;
@@ -136,7 +144,9 @@ QStringList schemaDdl(sqlite3 *db)
         qsizetype from = 0;
         for (auto it = type.globalMatch(sql); it.hasNext();) {
             const auto m = it.next();
-            out += sql.mid(from, m.capturedStart() - from) + serverType(m.captured(1));
+            const bool table = sqlite3_column_int(list.get(), 2) != 0;
+            out += sql.mid(from, m.capturedStart() - from)
+                   + (table ? serverColumnType(m.captured(1)) : serverType(m.captured(1)));
             from = m.capturedEnd();
         }
         ddl << out + sql.mid(from);
@@ -674,7 +684,7 @@ QStringList serverSessionStatements()
     qsizetype from = 0;
     for (auto it = type.globalMatch(dbase); it.hasNext();) {
         const auto m = it.next();
-        typed += dbase.mid(from, m.capturedStart() - from) + serverType(m.captured(1));
+        typed += dbase.mid(from, m.capturedStart() - from) + serverColumnType(m.captured(1));
         from = m.capturedEnd();
     }
     typed += dbase.mid(from);
@@ -687,7 +697,7 @@ QStringList serverSessionStatements()
     return {
         QStringLiteral(R"(DO $est03$ BEGIN
 IF to_regclass('pg_temp.clausula_in') IS NULL THEN
-  CREATE TEMP TABLE clausula_in (chave bigint NOT NULL, numero numeric, caracter text, data timestamp(0));
+  CREATE TEMP TABLE clausula_in (chave bigint NOT NULL, numero numeric, caracter text COLLATE "C", data timestamp(0));
   CREATE TEMP TABLE v_posicao_etiqueta_dbase (%1, PRIMARY KEY (id));
   CREATE TEMP TABLE inconsistencia_pendente (ordem bigserial, codigo_empresa bigint, data timestamp(0), chave text,
     especie text, documento text, descricao_erro text);
@@ -788,12 +798,17 @@ ServerCheck checkServerPlant(pg_conn *conn)
     createSchema(ref.get());
     for (const Table &t : fileTables(ref.get())) {
         const QString name = serverName(t.name);
-        Result r = rows(conn, QStringLiteral("SELECT upper(attname), format_type(atttypid, atttypmod) FROM pg_attribute "
+        Result r = rows(conn, QStringLiteral("SELECT upper(attname), format_type(atttypid, atttypmod), "
+                                             "coalesce(c.collname, '') FROM pg_attribute a "
+                                             "LEFT JOIN pg_collation c ON c.oid = a.attcollation "
                                              "WHERE attrelid = to_regclass(%1) AND attnum > 0 AND NOT attisdropped")
                                   .arg(sqlText(name)));
         QHash<QString, QString> have;
-        for (int i = 0; i < PQntuples(r.get()); ++i)
+        QHash<QString, QString> collation;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
             have.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QString::fromUtf8(PQgetvalue(r.get(), i, 1)));
+            collation.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
+        }
         if (have.isEmpty()) {
             out.schemaFaults << QStringLiteral("missing table %1").arg(name);
             continue;
@@ -804,6 +819,9 @@ ServerCheck checkServerPlant(pg_conn *conn)
             else if (have.value(c.name) != serverType(c.type))
                 out.schemaFaults << QStringLiteral("%1.%2 is %3, expected %4")
                                         .arg(name, c.name, have.value(c.name), serverType(c.type));
+            else if (serverType(c.type) == u"text" && collation.value(c.name) != u"C")
+                out.schemaFaults << QStringLiteral("%1.%2 sorts by the collation \"%3\", expected \"C\"")
+                                        .arg(name, c.name, collation.value(c.name));
         }
     }
     if (Result v = rows(conn, QStringLiteral("SELECT to_regclass('kelda.v_posicao_etiqueta') IS NULL"));

@@ -102,6 +102,7 @@ private slots:
     void traceMasksAnswerAlike_data();
     void traceMasksAnswerAlike();
     void traceMaskReadPerStatement();
+    void textsSortByTheirBytes();
     void sessionTablesArePrivate();
     void createDemoAndCheck();
     void passwordNeverShown();
@@ -330,6 +331,49 @@ void TestPgPlant::traceMaskReadPerStatement()
     QCOMPARE(scalar(c.get(), text), u"1-45"_s);
     QVERIFY(command("ROLLBACK"));
     QCOMPARE(scalar(c.get(), text), u"14.5"_s);
+}
+
+// On a database whose own collation orders words as a language does, the plant's texts
+// still sort and compare by their bytes, as on Oracle and the file; check names a text
+// column that does not.
+void TestPgPlant::textsSortByTheirBytes()
+{
+    PG_CLUSTER_REQUIRED();
+    const QString name = u"t%1_pt"_s.arg(getpid());
+    PgConnPtr admin(PQconnectdb(PgCluster::instance().conninfo().toUtf8().constData()));
+    PGresult *made = PQexec(admin.get(), (u"CREATE DATABASE "_s + name + u" TEMPLATE template0 LOCALE_PROVIDER icu "
+                                          "ICU_LOCALE 'pt-BR' LOCALE 'C.UTF-8'"_s).toUtf8().constData());
+    const bool icu = PQresultStatus(made) == PGRES_COMMAND_OK;
+    const QString why = QString::fromUtf8(PQresultErrorMessage(made));
+    PQclear(made);
+    if (!icu)
+        QSKIP(qPrintable(u"this server makes no database of a language's collation: "_s + why));
+    const QString conninfo = PgCluster::instance().conninfo() + u" dbname="_s + name;
+    QCOMPARE(dbtool({u"create-demo"_s, u"--labels"_s, u"50"_s, conninfo}).code, 0);
+    const Run check = dbtool({u"check"_s, conninfo});
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+
+    est03::db::Database db;
+    db.setDatabaseName(u"Portuguese"_s);
+    db.openServer(conninfo);
+    QCOMPARE(answer(u"Portuguese"_s, u"BEGIN INSERT INTO KELDA.CLAUSULA_IN (CHAVE, CARACTER) "
+                                      "SELECT 7, 'a' FROM DUAL UNION ALL SELECT 7, 'B' FROM DUAL "
+                                      "UNION ALL SELECT 7, 'É' FROM DUAL UNION ALL SELECT 7, 'e' FROM DUAL; END;"_s),
+             u"done"_s);
+    QCOMPARE(answer(u"Portuguese"_s, u"SELECT CARACTER FROM KELDA.CLAUSULA_IN WHERE CHAVE = 7 ORDER BY 1"_s),
+             u"B;a;e;É"_s);
+    QCOMPARE(answer(u"Portuguese"_s, u"SELECT COUNT(*) FROM KELDA.CLAUSULA_IN WHERE CHAVE = 7 AND CARACTER < 'a'"_s),
+             u"1"_s);
+    // the plant's own rows, in the order of the file of the same seed
+    const QString products = u"SELECT P.DESCRICAO || '|' || P.CODIGO_PRODUTO FROM KELDA_VEN.PRODUTO P "
+                             "ORDER BY P.DESCRICAO, P.CODIGO_PRODUTO"_s;
+    QCOMPARE(answer(u"Portuguese"_s, products), answer(kEmbedded, products));
+
+    PgConnPtr c(PQconnectdb(conninfo.toUtf8().constData()));
+    PQclear(PQexec(c.get(), "ALTER TABLE kelda_ven.produto ALTER COLUMN descricao TYPE text COLLATE \"default\""));
+    const Run after = dbtool({u"check"_s, conninfo});
+    QCOMPARE(after.code, 2);
+    QVERIFY2(after.err.contains(u"KELDA_VEN.PRODUTO.DESCRICAO sorts by the collation \"default\""_s), qPrintable(after.err));
 }
 
 // The IN-list and the as-of-date stock belong to the session that fills them.
