@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSettings>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -634,6 +635,24 @@ std::unique_ptr<EngineStatement> PgEngineImpl::prepare(const QString &sql, bool,
     return std::make_unique<PgStatement>(*this, sql, statementForError);
 }
 
+// The memory a run's sorts and hashes may take on the server before they spill to disk:
+// EST03_RUN_WORK_MEM, else the key Database/RunWorkMem of the deployment's INI file, else
+// 64MB (the server's default of 4MB sorts a large plant's labels on disk). "server" or an
+// empty key keeps the server's own.
+QString runWorkMem()
+{
+    const QString env = qEnvironmentVariable("EST03_RUN_WORK_MEM").trimmed();
+    if (!env.isEmpty())
+        return env;
+    const QString config = qEnvironmentVariable("EST03_CONFIG");
+    if (!config.isEmpty()) {
+        const QSettings ini(config, QSettings::IniFormat);
+        if (ini.contains(QStringLiteral("Database/RunWorkMem")))
+            return ini.value(QStringLiteral("Database/RunWorkMem")).toString().trimmed();
+    }
+    return QStringLiteral("64MB");
+}
+
 class PgSnapshot final : public SnapshotBackend
 {
 public:
@@ -654,6 +673,18 @@ public:
             m_engine.run(QStringLiteral("ANALYZE ").append(own.join(QStringLiteral(", "))).toUtf8());
         }
         m_engine.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+        // For this transaction only, so that the host's session keeps its own. A value the
+        // server refuses costs the sorts their memory, not the run.
+        const QString workMem = runWorkMem();
+        if (!workMem.isEmpty() && workMem.compare(u"server", Qt::CaseInsensitive) != 0) {
+            const QByteArray value = workMem.toUtf8();
+            const char *values[] = {value.constData()};
+            const Oid types[] = {kText};
+            m_engine.run("SAVEPOINT est03_work_mem");
+            if (!m_engine.run("SELECT set_config('work_mem', $1, true)", 1, types, values))
+                m_engine.run("ROLLBACK TO SAVEPOINT est03_work_mem");
+            m_engine.run("RELEASE SAVEPOINT est03_work_mem");
+        }
         return true;
     }
 

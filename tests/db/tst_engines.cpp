@@ -82,6 +82,8 @@ private slots:
     void errors();
     void runClock_data() { engines(); }
     void runClock();
+    void runWorkMem_data();
+    void runWorkMem();
 
     void passwordNeverShown();
 
@@ -111,7 +113,7 @@ void TestEngines::initTestCase()
 
 void TestEngines::init()
 {
-    const bool server = QTest::currentDataTag() && qstrcmp(QTest::currentDataTag(), "server") == 0;
+    const bool server = QTest::currentDataTag() && qstrncmp(QTest::currentDataTag(), "server", 6) == 0;
     m_db = std::make_unique<Database>();
     m_db->setDatabaseName(u"Data_Base"_s);
     if (!server) {
@@ -241,6 +243,39 @@ void TestEngines::runClock()
     QCOMPARE(wall(after).date(), before.date().addDays(-40));
     if (!server)
         QCOMPARE(monthAfter, before.date().addDays(-40).toString(u"yyyy-MM"_s));
+}
+
+void TestEngines::runWorkMem_data()
+{
+    QTest::addColumn<QByteArray>("setting");   // EST03_RUN_WORK_MEM; empty: unset
+    QTest::addColumn<QString>("inRun");
+    // each row on the server alone
+    QTest::newRow("server, unset") << QByteArray() << u"64MB"_s;
+    QTest::newRow("server, 12MB") << QByteArray("12MB") << u"12MB"_s;
+    QTest::newRow("server, its own") << QByteArray("server") << u"4MB"_s;
+    QTest::newRow("server, refused") << QByteArray("lots") << u"4MB"_s;
+    QTest::newRow("server, quoted") << QByteArray("1TB0'; DROP TABLE x; --") << u"4MB"_s;
+}
+
+// A run's sorts and hashes get the deployment's memory for that run only; a value the
+// server refuses leaves the run as it was.
+void TestEngines::runWorkMem()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, inRun);
+    if (setting.isEmpty())
+        qunsetenv("EST03_RUN_WORK_MEM");
+    else
+        qputenv("EST03_RUN_WORK_MEM", setting);
+    const QString before = valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s);
+    QCOMPARE(before, u"4MB"_s);
+    {
+        ReadSnapshot run;
+        QCOMPARE(valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s), inRun);
+        QCOMPARE(valueOf(u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s), u"2"_s);
+    }
+    qunsetenv("EST03_RUN_WORK_MEM");
+    QCOMPARE(valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s), before);
 }
 
 // A long statement stops when the progress handler says so; the connection goes on.
