@@ -1440,14 +1440,20 @@ private:
             }
             if (!changed)
                 continue;
-            Seq kids;
-            for (size_t a = 0; a < args.size(); ++a) {
-                if (a > 0)
-                    kids.push_back(punct(QStringLiteral(",")));
-                kids.insert(kids.end(), args[a].begin(), args[a].end());
-            }
-            e[i + 1].kids = std::move(kids);
+            e[i + 1].kids = joinedArguments(args);
         }
+    }
+
+    // A call's arguments written back, separated by commas.
+    static Seq joinedArguments(const std::vector<Seq> &args)
+    {
+        Seq kids;
+        for (size_t a = 0; a < args.size(); ++a) {
+            if (a > 0)
+                kids.push_back(punct(QStringLiteral(",")));
+            kids.insert(kids.end(), args[a].begin(), args[a].end());
+        }
+        return kids;
     }
 
     static Seq wrapped(const QString &fn, Seq arg)
@@ -1488,13 +1494,7 @@ private:
             } catch (const DbError &) {
                 continue;   // an argument we do not read: left as the server reads it
             }
-            Seq kids;
-            for (size_t a = 0; a < args.size(); ++a) {
-                if (a > 0)
-                    kids.push_back(punct(QStringLiteral(",")));
-                kids.insert(kids.end(), args[a].begin(), args[a].end());
-            }
-            e[i + 1].kids = std::move(kids);
+            e[i + 1].kids = joinedArguments(args);
         }
     }
 
