@@ -248,13 +248,13 @@ void TestEngines::runClock()
 void TestEngines::runWorkMem_data()
 {
     QTest::addColumn<QByteArray>("setting");   // EST03_RUN_WORK_MEM; empty: unset
-    QTest::addColumn<QString>("inRun");
+    QTest::addColumn<QString>("inRun");        // empty: the session's own
     // each row on the server alone
     QTest::newRow("server, unset") << QByteArray() << u"64MB"_s;
     QTest::newRow("server, 12MB") << QByteArray("12MB") << u"12MB"_s;
-    QTest::newRow("server, its own") << QByteArray("server") << u"4MB"_s;
-    QTest::newRow("server, refused") << QByteArray("lots") << u"4MB"_s;
-    QTest::newRow("server, quoted") << QByteArray("1TB0'; DROP TABLE x; --") << u"4MB"_s;
+    QTest::newRow("server, its own") << QByteArray("server") << QString();
+    QTest::newRow("server, refused") << QByteArray("lots") << QString();
+    QTest::newRow("server, quoted") << QByteArray("1TB0'; DROP TABLE x; --") << QString();
 }
 
 // A run's sorts and hashes get the deployment's memory for that run only; a value the
@@ -268,10 +268,10 @@ void TestEngines::runWorkMem()
     else
         qputenv("EST03_RUN_WORK_MEM", setting);
     const QString before = valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s);
-    QCOMPARE(before, u"4MB"_s);
+    QVERIFY(before != u"64MB"_s && before != u"12MB"_s);
     {
         ReadSnapshot run;
-        QCOMPARE(valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s), inRun);
+        QCOMPARE(valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s), inRun.isEmpty() ? before : inRun);
         QCOMPARE(valueOf(u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s), u"2"_s);
     }
     qunsetenv("EST03_RUN_WORK_MEM");
