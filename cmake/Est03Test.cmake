@@ -11,7 +11,10 @@ set(EST03_TEST_ENV "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 if(EST03_SANITIZE)
   list(APPEND EST03_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1"
-    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+    # intercept_tls_get_addr=0: the leak checker of Debian 12's runtime can crash on its own
+    # ("Tracer caught signal 11") reading a thread's dynamic TLS at exit, depending on the
+    # binary's layout and the zone; a leak is still reported.
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
 
