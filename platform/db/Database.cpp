@@ -30,21 +30,19 @@ QString registryKey(const QString &name)
     return name.trimmed().toCaseFolded();
 }
 
-// Deployment settings of a connection of our own: an environment variable, else the
-// INI file named by EST03_CONFIG. Never built in; the values are never logged.
-QString deploymentSetting(const char *envName, const QString &iniKey)
+} // namespace
+
+QString deploymentSetting(const char *envName, const QString &iniKey, const QString &fallback)
 {
     const QString env = qEnvironmentVariable(envName);
     if (!env.isEmpty())
         return env;
     const QString config = qEnvironmentVariable("EST03_CONFIG");
     if (config.isEmpty())
-        return QString();
-    QSettings ini(config, QSettings::IniFormat);
-    return ini.value(iniKey).toString();
+        return fallback;
+    const QSettings ini(config, QSettings::IniFormat);
+    return ini.contains(iniKey) ? ini.value(iniKey).toString() : fallback;
 }
-
-} // namespace
 
 struct Database::Private
 {

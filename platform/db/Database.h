@@ -113,4 +113,9 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Deployment settings of the library: an environment variable, else the key of the INI file
+// named by EST03_CONFIG (present, even empty), else the fallback. Never built in; the
+// values are never logged.
+QString deploymentSetting(const char *envName, const QString &iniKey, const QString &fallback = QString());
+
 } // namespace est03::db

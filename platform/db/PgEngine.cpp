@@ -1,5 +1,7 @@
 #include "platform/db/PgEngine.h"
 
+#include "platform/db/Database.h"
+
 #include "platform/db/DbError.h"
 #include "platform/db/ReadSnapshot.h"
 #include "platform/db/StatementAdapter.h"
@@ -7,7 +9,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSettings>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -636,21 +637,12 @@ std::unique_ptr<EngineStatement> PgEngineImpl::prepare(const QString &sql, bool,
 }
 
 // The memory a run's sorts and hashes may take on the server before they spill to disk:
-// EST03_RUN_WORK_MEM, else the key Database/RunWorkMem of the deployment's INI file, else
-// 64MB (the server's default of 4MB sorts a large plant's labels on disk). "server" or an
-// empty key keeps the server's own.
+// 64MB unless the deployment says otherwise (the server's default of 4MB sorts a large
+// plant's labels on disk). "server" or an empty key keeps the server's own.
 QString runWorkMem()
 {
-    const QString env = qEnvironmentVariable("EST03_RUN_WORK_MEM").trimmed();
-    if (!env.isEmpty())
-        return env;
-    const QString config = qEnvironmentVariable("EST03_CONFIG");
-    if (!config.isEmpty()) {
-        const QSettings ini(config, QSettings::IniFormat);
-        if (ini.contains(QStringLiteral("Database/RunWorkMem")))
-            return ini.value(QStringLiteral("Database/RunWorkMem")).toString().trimmed();
-    }
-    return QStringLiteral("64MB");
+    return deploymentSetting("EST03_RUN_WORK_MEM", QStringLiteral("Database/RunWorkMem"), QStringLiteral("64MB"))
+        .trimmed();
 }
 
 class PgSnapshot final : public SnapshotBackend

@@ -1400,7 +1400,10 @@ private:
                 return false;   // an argument we do not read: left as the engine reads it
             }
         };
-        const auto nlsFormat = [] { return Seq{word(QStringLiteral("ORA_NLS_DATE_FORMAT")), groupOf({})}; };
+        // "x" as "x, ORA_NLS_DATE_FORMAT()"
+        const auto withNlsFormat = [](Seq &kids) {
+            kids.insert(kids.end(), {punct(QStringLiteral(",")), word(QStringLiteral("ORA_NLS_DATE_FORMAT")), groupOf({})});
+        };
         for (qsizetype i = 0; i + 1 < qsizetype(e.size()); ++i) {
             if (!isGroupAt(e, i + 1) || isPunctAt(e, i - 1, QLatin1String(".")) || e[i].group)
                 continue;
@@ -1414,11 +1417,8 @@ private:
             if (toChar) {
                 if (!isDate(args[0]))
                     continue;
-                if (args.size() == 1) {
-                    e[i + 1].kids.push_back(punct(QStringLiteral(",")));
-                    const Seq f = nlsFormat();
-                    e[i + 1].kids.insert(e[i + 1].kids.end(), f.begin(), f.end());
-                }
+                if (args.size() == 1)
+                    withNlsFormat(e[i + 1].kids);
                 // the server's own where the format is a literal without RR
                 const bool plain = args.size() == 2 && args[1].size() == 1 && !args[1][0].group
                                    && args[1][0].tok.kind == TokenKind::String
@@ -1432,9 +1432,7 @@ private:
                 if (!isDate(a))
                     continue;
                 Seq kids = std::move(a);
-                kids.push_back(punct(QStringLiteral(",")));
-                const Seq f = nlsFormat();
-                kids.insert(kids.end(), f.begin(), f.end());
+                withNlsFormat(kids);
                 a = wrapped(m_pg ? QStringLiteral("ORA_TO_CHAR") : QStringLiteral("TO_CHAR"), std::move(kids));
                 changed = true;
             }
@@ -1556,25 +1554,16 @@ private:
             } catch (const DbError &) {
                 continue;
             }
-            const Seq left(e.begin() + ls, e.begin() + i);
-            const Seq right(e.begin() + i + 1, e.begin() + re);
+            Seq left(e.begin() + ls, e.begin() + i);
+            Seq right(e.begin() + i + 1, e.begin() + re);
             if (isDayOf(left) && isDayOf(right))
                 continue;   // TRUNC(a) - TRUNC(b), already whole days
             const Family lf = familyOf(kindOf(left, scope));
-            Node oneDay;
-            oneDay.tok.kind = TokenKind::String;
-            oneDay.tok.text = QStringLiteral("1 day");
             if (lf != Family::Date) {
-                // n + date is a date too
+                // n + date is date + n
                 if (!plus || lf != Family::Number || familyOf(kindOf(right, scope)) != Family::Date)
                     continue;
-                Seq out = right;
-                out.push_back(e[i]);
-                out.insert(out.end(), {groupOf(left), punct(QStringLiteral("*")), word(QStringLiteral("INTERVAL")), oneDay});
-                e.erase(e.begin() + ls, e.begin() + re);
-                e.insert(e.begin() + ls, groupOf(std::move(out)));
-                i = ls;
-                continue;
+                std::swap(left, right);
             }
             const Family rf = familyOf(kindOf(right, scope));
             Seq out;
@@ -1587,6 +1576,9 @@ private:
                        groupOf({word(QStringLiteral("EPOCH")), word(QStringLiteral("FROM")), groupOf(std::move(diff))}),
                        punct(QStringLiteral("/")), day};
             } else if (rf == Family::Number || rf == Family::None) {
+                Node oneDay;
+                oneDay.tok.kind = TokenKind::String;
+                oneDay.tok.text = QStringLiteral("1 day");
                 out = left;
                 out.push_back(e[i]);
                 out.insert(out.end(), {groupOf(right), punct(QStringLiteral("*")), word(QStringLiteral("INTERVAL")), oneDay});
