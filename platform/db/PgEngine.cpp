@@ -636,14 +636,23 @@ std::unique_ptr<EngineStatement> PgEngineImpl::prepare(const QString &sql, bool,
     return std::make_unique<PgStatement>(*this, sql, statementForError);
 }
 
-// The memory a run's sorts and hashes may take on the server before they spill to disk:
-// 64MB unless the deployment says otherwise (the server's default of 4MB sorts a large
-// plant's labels on disk). "server" or an empty key keeps the server's own.
-QString runWorkMem()
+// What a run sets on the server for its own transaction, unless the deployment says
+// otherwise ("server" or an empty key keeps the server's own):
+// - work_mem: the memory a run's sorts and hashes take before they spill to disk (the
+//   server's default of 4MB sorts a large plant's labels on disk);
+// - jit: compiling a statement costs 0.1-0.3 s, more than it saves on statements of a few
+//   seconds such as the report's.
+struct RunSetting
 {
-    return deploymentSetting("EST03_RUN_WORK_MEM", QStringLiteral("Database/RunWorkMem"), QStringLiteral("64MB"))
-        .trimmed();
-}
+    const char *name;
+    const char *variable;
+    const char *iniKey;
+    const char *fallback;
+};
+constexpr RunSetting kRunSettings[] = {
+    {"work_mem", "EST03_RUN_WORK_MEM", "Database/RunWorkMem", "64MB"},
+    {"jit", "EST03_RUN_JIT", "Database/RunJit", "off"},
+};
 
 class PgSnapshot final : public SnapshotBackend
 {
@@ -666,16 +675,21 @@ public:
         }
         m_engine.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
         // For this transaction only, so that the host's session keeps its own. A value the
-        // server refuses costs the sorts their memory, not the run.
-        const QString workMem = runWorkMem();
-        if (!workMem.isEmpty() && workMem.compare(u"server", Qt::CaseInsensitive) != 0) {
-            const QByteArray value = workMem.toUtf8();
-            const char *values[] = {value.constData()};
-            const Oid types[] = {kText};
-            m_engine.run("SAVEPOINT est03_work_mem");
-            if (!m_engine.run("SELECT set_config('work_mem', $1, true)", 1, types, values))
-                m_engine.run("ROLLBACK TO SAVEPOINT est03_work_mem");
-            m_engine.run("RELEASE SAVEPOINT est03_work_mem");
+        // server refuses is left out, not the run.
+        for (const RunSetting &setting : kRunSettings) {
+            const QString value = deploymentSetting(setting.variable, QString::fromLatin1(setting.iniKey),
+                                                    QString::fromLatin1(setting.fallback))
+                                      .trimmed();
+            if (value.isEmpty() || value.compare(u"server", Qt::CaseInsensitive) == 0)
+                continue;
+            const QByteArray name(setting.name);
+            const QByteArray bytes = value.toUtf8();
+            const char *values[] = {name.constData(), bytes.constData()};
+            const Oid types[] = {kText, kText};
+            m_engine.run("SAVEPOINT est03_setting");
+            if (!m_engine.run("SELECT set_config($1, $2, true)", 2, types, values))
+                m_engine.run("ROLLBACK TO SAVEPOINT est03_setting");
+            m_engine.run("RELEASE SAVEPOINT est03_setting");
         }
         return true;
     }

@@ -82,8 +82,8 @@ private slots:
     void errors();
     void runClock_data() { engines(); }
     void runClock();
-    void runWorkMem_data();
-    void runWorkMem();
+    void runSettings_data();
+    void runSettings();
 
     void passwordNeverShown();
 
@@ -245,37 +245,49 @@ void TestEngines::runClock()
         QCOMPARE(monthAfter, before.date().addDays(-40).toString(u"yyyy-MM"_s));
 }
 
-void TestEngines::runWorkMem_data()
+void TestEngines::runSettings_data()
 {
-    QTest::addColumn<QByteArray>("setting");   // EST03_RUN_WORK_MEM; empty: unset
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("setting");   // empty: unset
+    QTest::addColumn<QString>("name");         // the server's
     QTest::addColumn<QString>("inRun");        // empty: the session's own
     // each row on the server alone
-    QTest::newRow("server, unset") << QByteArray() << u"64MB"_s;
-    QTest::newRow("server, 12MB") << QByteArray("12MB") << u"12MB"_s;
-    QTest::newRow("server, its own") << QByteArray("server") << QString();
-    QTest::newRow("server, refused") << QByteArray("lots") << QString();
-    QTest::newRow("server, quoted") << QByteArray("1TB0'; DROP TABLE x; --") << QString();
+    const QByteArray mem("EST03_RUN_WORK_MEM"), jit("EST03_RUN_JIT");
+    QTest::newRow("server, memory unset") << mem << QByteArray() << u"work_mem"_s << u"64MB"_s;
+    QTest::newRow("server, memory 12MB") << mem << QByteArray("12MB") << u"work_mem"_s << u"12MB"_s;
+    QTest::newRow("server, memory its own") << mem << QByteArray("server") << u"work_mem"_s << QString();
+    QTest::newRow("server, memory refused") << mem << QByteArray("lots") << u"work_mem"_s << QString();
+    QTest::newRow("server, memory quoted") << mem << QByteArray("1TB0'; DROP TABLE x; --") << u"work_mem"_s
+                                           << QString();
+    QTest::newRow("server, jit unset") << jit << QByteArray() << u"jit"_s << u"off"_s;
+    QTest::newRow("server, jit its own") << jit << QByteArray("server") << u"jit"_s << QString();
+    QTest::newRow("server, jit refused") << jit << QByteArray("sometimes") << u"jit"_s << QString();
 }
 
-// A run's sorts and hashes get the deployment's memory for that run only; a value the
+// A run's sorts, hashes and compiling follow the deployment for that run only; a value the
 // server refuses leaves the run as it was.
-void TestEngines::runWorkMem()
+void TestEngines::runSettings()
 {
+    QFETCH(QByteArray, variable);
     QFETCH(QByteArray, setting);
+    QFETCH(QString, name);
     QFETCH(QString, inRun);
     if (setting.isEmpty())
-        qunsetenv("EST03_RUN_WORK_MEM");
+        qunsetenv(variable.constData());
     else
-        qputenv("EST03_RUN_WORK_MEM", setting);
-    const QString before = valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s);
-    QVERIFY(before != u"64MB"_s && before != u"12MB"_s);
+        qputenv(variable.constData(), setting);
+    const QString read = u"SELECT current_setting('%1') FROM DUAL"_s.arg(name);
+    // the session's own differs from what a run sets
+    valueOf(u"SELECT set_config('jit', 'on', false) FROM DUAL"_s);
+    const QString before = valueOf(read);
+    QVERIFY(before != u"64MB"_s && before != u"12MB"_s && before != u"off"_s);
     {
         ReadSnapshot run;
-        QCOMPARE(valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s), inRun.isEmpty() ? before : inRun);
+        QCOMPARE(valueOf(read), inRun.isEmpty() ? before : inRun);
         QCOMPARE(valueOf(u"SELECT COUNT(*) FROM KELDA_VEN.LINHA"_s), u"2"_s);
     }
-    qunsetenv("EST03_RUN_WORK_MEM");
-    QCOMPARE(valueOf(u"SELECT current_setting('work_mem') FROM DUAL"_s), before);
+    qunsetenv(variable.constData());
+    QCOMPARE(valueOf(read), before);
 }
 
 // A long statement stops when the progress handler says so; the connection goes on.
