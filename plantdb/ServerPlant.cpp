@@ -491,10 +491,56 @@ SELECT nullif(o.numero_referencia_cliente, '') FROM kelda_ven.ordem_venda o
                        "$$ SELECT nullif(regexp_replace(p_texto, '[^0-9]', '', 'g'), '') $$"),
         // The company's mask places the code's characters on its '#' positions; the code stops
         // at its last character, and what is left of a longer code follows the mask.
-        // A report calls this once per label: the mask is read once per statement and kept,
-        // with the pattern that places a whole code on it, in a setting of the transaction.
-        // Each run of '#' is a group of that pattern; a replacement names nine at most.
+        // A report calls this once per label, so the usual masks (text in four places at most
+        // between the code's characters) take a few string functions over those places. The
+        // first call of a statement reads the mask (rastreabilidade_mascara), which keeps the
+        // places in a setting of the transaction named by the company: the statement's start,
+        // the places, their texts. Any other mask is read by rastreabilidade_mascara each time.
+        QStringLiteral(R"(CREATE FUNCTION kelda_pcp.rastreabilidade_lugares(p_empresa numeric, p_mascara text)
+  RETURNS void LANGUAGE plpgsql AS $$
+DECLARE c text; k int := 0; lugares int[] := '{}'; textos text[] := '{}'; texto text := ''; guardado text;
+BEGIN
+  IF p_empresa < 0 THEN RETURN; END IF;
+  FOREACH c IN ARRAY regexp_split_to_array(coalesce(p_mascara, ''), '') LOOP
+    IF c = '#' THEN
+      IF texto <> '' THEN lugares := lugares || k; textos := textos || texto; texto := ''; END IF;
+      k := k + 1;
+    ELSE
+      texto := texto || c;
+    END IF;
+  END LOOP;
+  IF texto <> '' THEN lugares := lugares || k; textos := textos || texto; END IF;
+  IF cardinality(lugares) > 4 OR position(E'\x01' IN array_to_string(textos, '')) > 0 THEN RETURN; END IF;
+  WHILE cardinality(lugares) < 4 LOOP lugares := lugares || 1000000000; textos := textos || ''::text; END LOOP;
+  guardado := date_part('epoch', statement_timestamp())::text || E'\x01' || array_to_string(lugares, E'\x01')
+              || E'\x01' || array_to_string(textos, E'\x01', '');
+  PERFORM set_config('est03.rastreabilidade_lugares_' || trunc(p_empresa)::bigint, guardado, true);
+END $$)"),
         QStringLiteral(R"(CREATE FUNCTION kelda_pcp.pkg_parametros__reformata_cod_rastreabilidade(p_empresa numeric, p_codigo text)
+  RETURNS text LANGUAGE plpgsql STABLE AS $$
+DECLARE g text; n int; p1 int; p2 int; p3 int; p4 int;
+BEGIN
+  IF p_codigo IS NULL OR p_codigo = '' THEN RETURN NULL; END IF;
+  IF p_empresa IS NULL THEN RETURN p_codigo; END IF;
+  g := current_setting('est03.rastreabilidade_lugares_' || trunc(p_empresa)::bigint, true);
+  IF g IS NULL OR split_part(g, E'\x01', 1) <> date_part('epoch', statement_timestamp())::text THEN
+    RETURN kelda_pcp.rastreabilidade_mascara(p_empresa, p_codigo);
+  END IF;
+  n := length(p_codigo);
+  p1 := split_part(g, E'\x01', 2)::int;
+  p2 := split_part(g, E'\x01', 3)::int;
+  p3 := split_part(g, E'\x01', 4)::int;
+  p4 := split_part(g, E'\x01', 5)::int;
+  RETURN substr(p_codigo, 1, p1) || CASE WHEN n > p1 THEN split_part(g, E'\x01', 6) ELSE '' END
+      || substr(p_codigo, p1 + 1, p2 - p1) || CASE WHEN n > p2 THEN split_part(g, E'\x01', 7) ELSE '' END
+      || substr(p_codigo, p2 + 1, p3 - p2) || CASE WHEN n > p3 THEN split_part(g, E'\x01', 8) ELSE '' END
+      || substr(p_codigo, p3 + 1, p4 - p3) || CASE WHEN n > p4 THEN split_part(g, E'\x01', 9) ELSE '' END
+      || substr(p_codigo, p4 + 1);
+END $$)"),
+        // The same text from the mask itself, read once per statement and kept, with the
+        // pattern that places a whole code on it, in a setting of the transaction. Each run of
+        // '#' is a group of that pattern; a replacement names nine at most.
+        QStringLiteral(R"(CREATE FUNCTION kelda_pcp.rastreabilidade_mascara(p_empresa numeric, p_codigo text)
   RETURNS text LANGUAGE plpgsql STABLE AS $$
 DECLARE chave text; guardado text; campos text[]; mask text; c text; result text := ''; i int := 1; n int;
         k int := 0; grupos int := 0; aberto boolean := false; padrao text := '^'; troca text := ''; final text := '';
@@ -534,6 +580,7 @@ BEGIN
     IF position(E'\x01' IN array_to_string(campos, '')) = 0 THEN
       PERFORM set_config(chave, array_to_string(campos, E'\x01'), true);
     END IF;
+    PERFORM kelda_pcp.rastreabilidade_lugares(p_empresa, mask);
   END IF;
   grupos := campos[3]::int;
   IF grupos < 0 THEN RETURN p_codigo; END IF;
