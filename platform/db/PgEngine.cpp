@@ -561,7 +561,11 @@ private:
         m_names.clear();
         m_types.clear();
         for (int i = 0; i < PQnfields(r); ++i) {
-            m_names << QString::fromUtf8(PQfname(r, i)).toUpper();
+            // The server folds a name written bare to lower case and keeps a quoted one as
+            // written: a name with a capital letter was quoted and keeps its case, as on the
+            // file ("Razão Social" heads a grid); any other is upper case, as Oracle's.
+            const QString name = QString::fromUtf8(PQfname(r, i));
+            m_names << (name.toLower() != name ? name : name.toUpper());
             m_types.push_back(PQftype(r, i));
         }
         m_described = true;
