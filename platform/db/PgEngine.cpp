@@ -644,8 +644,8 @@ std::unique_ptr<EngineStatement> PgEngineImpl::prepare(const QString &sql, bool,
 // otherwise ("server" or an empty key keeps the server's own):
 // - work_mem: the memory a run's sorts and hashes take before they spill to disk (the
 //   server's default of 4MB sorts a large plant's labels on disk);
-// - jit: compiling a statement costs 0.1-0.3 s, more than it saves on statements of a few
-//   seconds such as the report's.
+// - jit: compiling the report's statements cost more than it saved (about 0.1 s of a
+//   0.7 s report), none of them runs long enough to gain from it.
 struct RunSetting
 {
     const char *name;
