@@ -167,12 +167,38 @@ QStringList serverIncluded(const PlantIndex &i)
     return carried.mid(0, kServerIndexColumns - i.keys.size());
 }
 
-QString serverIndexSql(const PlantIndex &i)
+// An index of the server alone, on the rows that `where` names.
+struct ServerIndex
+{
+    PlantIndex index;
+    QString where;
+};
+
+// The labels in stock, with the columns that the stock index leaves out on the server and
+// some reports read (the supplier break's receipt and return): those reports read this
+// index (65MB at 1,000,000 labels) instead of the whole table (277MB).
+const std::vector<ServerIndex> &serverOnlyIndexes()
+{
+    static const std::vector<ServerIndex> list{
+        {{QStringLiteral("KELDA_PCP"), QStringLiteral("LOTE_ENTRADA"), QStringLiteral("LOTE_ENTRADA_EM_ESTOQUE"),
+          {QStringLiteral("TIPO"), QStringLiteral("SEQUENCIAL_PRODUTO")},
+          QStringLiteral("EXPEDIDO CANCELADO TIPO_CLASSIFICACAO CODIGO_PRODUTO DESCRICAO_PRODUTO SEQUENCIAL_LINHA "
+                         "DATA_PRODUCAO PESO QUANTIDADE CODIGO_SIF CODIGO_ALMOXARIFADO ID_CAMARA ESPECIE_MOVIMENTO "
+                         "BLOQUEADO LIBERADO_ENTRADA LIBERADO_SAIDA ID_ITEM_RECEPCAO_PRODUTO ID_ITEM_LOTE_DEVOLUCAO")
+              .split(u' '),
+          {}},
+         QStringLiteral("EXPEDIDO = 0 AND CANCELADO = 0")},
+    };
+    return list;
+}
+
+QString serverIndexSql(const PlantIndex &i, const QString &where = QString())
 {
     const QStringList included = serverIncluded(i);
-    return QStringLiteral("CREATE INDEX %1 ON %2.%3 (%4)%5")
+    return QStringLiteral("CREATE INDEX %1 ON %2.%3 (%4)%5%6")
         .arg(i.name, i.schema, i.table, i.keys.join(QStringLiteral(", ")),
-             included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(included.join(QStringLiteral(", "))));
+             included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(included.join(QStringLiteral(", "))),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
 QString sqlText(const QString &s)
@@ -813,6 +839,10 @@ DemoSummary createServerDemo(pg_conn *conn, const DemoOptions &options, const st
                 say(QStringLiteral("index %1.%2").arg(i.schema, i.name));
                 run(conn, serverIndexSql(i));
             }
+        for (const ServerIndex &i : serverOnlyIndexes()) {
+            say(QStringLiteral("index %1.%2").arg(i.index.schema, i.index.name));
+            run(conn, serverIndexSql(i.index, i.where));
+        }
         // The server's own index check, where the server has it and we may add it.
         run(conn, QStringLiteral("SAVEPOINT amcheck"));
         try {
@@ -886,11 +916,15 @@ ServerCheck checkServerPlant(pg_conn *conn)
         if (QByteArray(PQgetvalue(r.get(), 0, 0)) == "0")
             out.schemaFaults << QStringLiteral("missing routine %1.%2").arg(m.captured(1).toUpper(), m.captured(2).toUpper());
     }
-    // The indexes, keys and carried columns in order.
+    // The indexes, keys and carried columns in order, and whether they cover some rows only.
+    std::vector<ServerIndex> expected;
+    for (const PlantIndex &i : plantIndexes())
+        if (!i.session)
+            expected.push_back({i, QString()});
+    expected.insert(expected.end(), serverOnlyIndexes().begin(), serverOnlyIndexes().end());
     QStringList checked;
-    for (const PlantIndex &i : plantIndexes()) {
-        if (i.session)
-            continue;
+    for (const ServerIndex &s : expected) {
+        const PlantIndex &i = s.index;
         const QString name = i.schema + u'.' + i.name;
         Result r = rows(conn, QStringLiteral("SELECT upper(a.attname), k.n <= x.indnkeyatts FROM pg_index x "
                                              "JOIN pg_class t ON t.oid = x.indrelid "
@@ -901,10 +935,13 @@ ServerCheck checkServerPlant(pg_conn *conn)
         QStringList keys, carried;
         for (int n = 0; n < PQntuples(r.get()); ++n)
             (*PQgetvalue(r.get(), n, 1) == 't' ? keys : carried) << QString::fromUtf8(PQgetvalue(r.get(), n, 0));
+        Result partial = rows(conn, QStringLiteral("SELECT x.indpred IS NOT NULL FROM pg_index x WHERE x.indexrelid = to_regclass(%1)")
+                                        .arg(sqlText(name)));
+        const bool rowsOnly = PQntuples(partial.get()) == 1 && *PQgetvalue(partial.get(), 0, 0) == 't';
         if (keys.isEmpty())
             out.indexFaults << QStringLiteral("missing index %1.%2 on %3 (%4)")
                                    .arg(i.schema, i.name, i.table, i.keys.join(QStringLiteral(", ")));
-        else if (keys != i.keys || carried != serverIncluded(i))
+        else if (keys != i.keys || carried != serverIncluded(i) || rowsOnly != !s.where.isEmpty())
             out.indexFaults << QStringLiteral("different index %1.%2 on %3 (%4)")
                                    .arg(i.schema, i.name, i.table, i.keys.join(QStringLiteral(", ")));
         else

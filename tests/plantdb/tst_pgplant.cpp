@@ -434,12 +434,18 @@ void TestPgPlant::createDemoAndCheck()
                  "codigo_almoxarifado) SELECT id, localtimestamp(0), 'TRF', codigo_almoxarifado "
                  "FROM kelda_pcp.lote_entrada WHERE id = 1 RETURNING id_movimento"),
              QString::number(last + 1));
+    // the in-stock index with its columns, over every label
+    const QString inStock = one("SELECT pg_get_indexdef('kelda_pcp.lote_entrada_em_estoque'::regclass)");
+    QVERIFY2(inStock.contains(u" WHERE "_s), qPrintable(inStock));
+    const QByteArray everyLabel = (u"DROP INDEX kelda_pcp.lote_entrada_em_estoque; "_s + inStock.section(u" WHERE "_s, 0, 0)).toUtf8();
+    PQclear(PQexec(c.get(), everyLabel.constData()));
     PQclear(PQexec(c.get(), "DROP INDEX kelda_pcp.lote_entrada_data; DROP INDEX kelda_pcp.quarteio_lote; "
                             "CREATE INDEX quarteio_lote ON kelda_pcp.quarteio (id_lote_entrada)"));
     const Run lacking = dbtool({u"check"_s, scratch});
     QCOMPARE(lacking.code, 1);
     QVERIFY2(lacking.out.contains(u"missing index KELDA_PCP.LOTE_ENTRADA_DATA"_s), qPrintable(lacking.out));
     QVERIFY2(lacking.out.contains(u"different index KELDA_PCP.QUARTEIO_LOTE"_s), qPrintable(lacking.out));
+    QVERIFY2(lacking.out.contains(u"different index KELDA_PCP.LOTE_ENTRADA_EM_ESTOQUE"_s), qPrintable(lacking.out));
     PQclear(PQexec(c.get(), "ALTER TABLE kelda_ven.linha DROP COLUMN descricao"));
     const Run broken = dbtool({u"check"_s, scratch});
     QCOMPARE(broken.code, 2);
