@@ -174,31 +174,40 @@ struct ServerIndex
     QString where;
 };
 
-// The labels in stock, with the columns that the stock index leaves out on the server and
-// some reports read (the supplier break's receipt and return): those reports read this
-// index (65MB at 1,000,000 labels) instead of the whole table (277MB).
-const std::vector<ServerIndex> &serverOnlyIndexes()
+// The indexes a server plant carries: the plant's (the session ones are made per
+// connection), then the server's alone. The labels in stock have one of their own, with the
+// columns that the stock index leaves out on the server and some reports read (the supplier
+// break's receipt and return): those reports read it (65MB at 1,000,000 labels) instead of
+// the whole table (277MB).
+const std::vector<ServerIndex> &serverIndexes()
 {
-    static const std::vector<ServerIndex> list{
-        {{QStringLiteral("KELDA_PCP"), QStringLiteral("LOTE_ENTRADA"), QStringLiteral("LOTE_ENTRADA_EM_ESTOQUE"),
-          {QStringLiteral("TIPO"), QStringLiteral("SEQUENCIAL_PRODUTO")},
-          QStringLiteral("EXPEDIDO CANCELADO TIPO_CLASSIFICACAO CODIGO_PRODUTO DESCRICAO_PRODUTO SEQUENCIAL_LINHA "
-                         "DATA_PRODUCAO PESO QUANTIDADE CODIGO_SIF CODIGO_ALMOXARIFADO ID_CAMARA ESPECIE_MOVIMENTO "
-                         "BLOQUEADO LIBERADO_ENTRADA LIBERADO_SAIDA ID_ITEM_RECEPCAO_PRODUTO ID_ITEM_LOTE_DEVOLUCAO")
-              .split(u' '),
-          {}},
-         QStringLiteral("EXPEDIDO = 0 AND CANCELADO = 0")},
-    };
+    static const std::vector<ServerIndex> list = [] {
+        std::vector<ServerIndex> l;
+        for (const PlantIndex &i : plantIndexes())
+            if (!i.session)
+                l.push_back({i, QString()});
+        l.push_back({{QStringLiteral("KELDA_PCP"), QStringLiteral("LOTE_ENTRADA"), QStringLiteral("LOTE_ENTRADA_EM_ESTOQUE"),
+                      {QStringLiteral("TIPO"), QStringLiteral("SEQUENCIAL_PRODUTO")},
+                      QStringLiteral("EXPEDIDO CANCELADO TIPO_CLASSIFICACAO CODIGO_PRODUTO DESCRICAO_PRODUTO "
+                                     "SEQUENCIAL_LINHA DATA_PRODUCAO PESO QUANTIDADE CODIGO_SIF CODIGO_ALMOXARIFADO "
+                                     "ID_CAMARA ESPECIE_MOVIMENTO BLOQUEADO LIBERADO_ENTRADA LIBERADO_SAIDA "
+                                     "ID_ITEM_RECEPCAO_PRODUTO ID_ITEM_LOTE_DEVOLUCAO")
+                          .split(u' '),
+                      {}},
+                     QStringLiteral("EXPEDIDO = 0 AND CANCELADO = 0")});
+        return l;
+    }();
     return list;
 }
 
-QString serverIndexSql(const PlantIndex &i, const QString &where = QString())
+QString serverIndexSql(const ServerIndex &s)
 {
+    const PlantIndex &i = s.index;
     const QStringList included = serverIncluded(i);
     return QStringLiteral("CREATE INDEX %1 ON %2.%3 (%4)%5%6")
         .arg(i.name, i.schema, i.table, i.keys.join(QStringLiteral(", ")),
              included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(included.join(QStringLiteral(", "))),
-             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+             s.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + s.where);
 }
 
 QString sqlText(const QString &s)
@@ -834,14 +843,9 @@ DemoSummary createServerDemo(pg_conn *conn, const DemoOptions &options, const st
                                      "FROM %1")
                           .arg(table, column));
         }
-        for (const PlantIndex &i : plantIndexes())
-            if (!i.session) {
-                say(QStringLiteral("index %1.%2").arg(i.schema, i.name));
-                run(conn, serverIndexSql(i));
-            }
-        for (const ServerIndex &i : serverOnlyIndexes()) {
+        for (const ServerIndex &i : serverIndexes()) {
             say(QStringLiteral("index %1.%2").arg(i.index.schema, i.index.name));
-            run(conn, serverIndexSql(i.index, i.where));
+            run(conn, serverIndexSql(i));
         }
         // The server's own index check, where the server has it and we may add it.
         run(conn, QStringLiteral("SAVEPOINT amcheck"));
@@ -917,16 +921,11 @@ ServerCheck checkServerPlant(pg_conn *conn)
             out.schemaFaults << QStringLiteral("missing routine %1.%2").arg(m.captured(1).toUpper(), m.captured(2).toUpper());
     }
     // The indexes, keys and carried columns in order, and whether they cover some rows only.
-    std::vector<ServerIndex> expected;
-    for (const PlantIndex &i : plantIndexes())
-        if (!i.session)
-            expected.push_back({i, QString()});
-    expected.insert(expected.end(), serverOnlyIndexes().begin(), serverOnlyIndexes().end());
     QStringList checked;
-    for (const ServerIndex &s : expected) {
+    for (const ServerIndex &s : serverIndexes()) {
         const PlantIndex &i = s.index;
         const QString name = i.schema + u'.' + i.name;
-        Result r = rows(conn, QStringLiteral("SELECT upper(a.attname), k.n <= x.indnkeyatts FROM pg_index x "
+        Result r = rows(conn, QStringLiteral("SELECT upper(a.attname), k.n <= x.indnkeyatts, x.indpred IS NOT NULL FROM pg_index x "
                                              "JOIN pg_class t ON t.oid = x.indrelid "
                                              "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY k(attnum, n) "
                                              "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
@@ -935,9 +934,7 @@ ServerCheck checkServerPlant(pg_conn *conn)
         QStringList keys, carried;
         for (int n = 0; n < PQntuples(r.get()); ++n)
             (*PQgetvalue(r.get(), n, 1) == 't' ? keys : carried) << QString::fromUtf8(PQgetvalue(r.get(), n, 0));
-        Result partial = rows(conn, QStringLiteral("SELECT x.indpred IS NOT NULL FROM pg_index x WHERE x.indexrelid = to_regclass(%1)")
-                                        .arg(sqlText(name)));
-        const bool rowsOnly = PQntuples(partial.get()) == 1 && *PQgetvalue(partial.get(), 0, 0) == 't';
+        const bool rowsOnly = PQntuples(r.get()) > 0 && *PQgetvalue(r.get(), 0, 2) == 't';
         if (keys.isEmpty())
             out.indexFaults << QStringLiteral("missing index %1.%2 on %3 (%4)")
                                    .arg(i.schema, i.name, i.table, i.keys.join(QStringLiteral(", ")));
