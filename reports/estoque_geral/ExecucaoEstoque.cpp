@@ -230,10 +230,11 @@ report::Report &ExecucaoEstoque::layout()
 // caller when `avisa`; `saida` runs with the watch on and the layout's progress hooked,
 // `depois` after the watch (the preview shows its own progress); the queries are closed when
 // the output ends, also on failure.
-void ExecucaoEstoque::produz(bool avisa, const std::function<void(db::Query &)> &saida,
+void ExecucaoEstoque::produz(bool avisa, bool primeiraPaginaLogo, const std::function<void(db::Query &)> &saida,
                              const std::function<void()> &depois)
 {
     const FechaConsultas fecha{m_relatorio};
+    m_relatorio.setPrimeiraPaginaLogo(primeiraPaginaLogo);
     {
         Progresso progresso(m_retorno);
         try {
@@ -255,7 +256,7 @@ void ExecucaoEstoque::produz(bool avisa, const std::function<void(db::Query &)> 
 
 void ExecucaoEstoque::visualiza(const std::function<void(report::Report &)> &previa)
 {
-    produz(true, [](db::Query &) {}, [&] {
+    produz(true, true, [](db::Query &) {}, [&] {
         report::Report &l = layout();
         // Once the last page is made, a preview left open holds no cursor and no read
         // state of the plant (on a server, no transaction).
@@ -274,7 +275,7 @@ void ExecucaoEstoque::visualiza(const std::function<void(report::Report &)> &pre
 
 void ExecucaoEstoque::gravaPdf(const QString &caminho)
 {
-    produz(true, [&](db::Query &) {
+    produz(true, false, [&](db::Query &) {
         // Written beside the target and renamed when complete: no partial file is left.
         ui::gravaArquivo(caminho, [&](const QString &parcial) {
             report::Report &l = layout();
@@ -288,7 +289,7 @@ void ExecucaoEstoque::gravaPdf(const QString &caminho)
 
 void ExecucaoEstoque::imprime()
 {
-    produz(true, [&](db::Query &) {
+    produz(true, false, [&](db::Query &) {
         report::Report &l = layout();
         l.setDeviceType(report::DeviceType::Printer);
         l.setShowPrintDialog(true);
@@ -303,7 +304,7 @@ void ExecucaoEstoque::gravaPlanilha(const QString &caminho)
                        .arg(m_quebra.legenda),
                    ui::MessageIcon::Information, m_retorno.janela());
     // The main query was told to the caller by the run's first output.
-    produz(false, [&](db::Query &principal) { m_relatorio.gravaPlanilha(caminho, m_quebra, principal); });
+    produz(false, false, [&](db::Query &principal) { m_relatorio.gravaPlanilha(caminho, m_quebra, principal); });
 }
 
 void ExecucaoEstoque::fecha()

@@ -81,7 +81,10 @@ private:
     void preparaDataBase();
     void preparaListas();
     void verificaDataBase();
-    void produz(bool avisa, const std::function<void(db::Query &)> &saida, const std::function<void()> &depois = {});
+    // `avisa`: tells the caller the main query; `primeiraPaginaLogo`: the output shows its
+    // first page while the rest is made.
+    void produz(bool avisa, bool primeiraPaginaLogo, const std::function<void(db::Query &)> &saida,
+                const std::function<void()> &depois = {});
 
     RelatorioEstoque &m_relatorio;
     const Quebra &m_quebra;

@@ -15,7 +15,7 @@ namespace {
 
 const QString kPrefixo = u"ETQ_"_s;
 
-int g_linhasAntesDoPasseio = 50;
+std::optional<int> g_linhasAntesDoPasseio;
 
 } // namespace
 
@@ -36,9 +36,9 @@ bool mesmoValorDeChave(const QVariant &a, const QVariant &b)
 
 PasseioEtiquetas::PasseioEtiquetas() = default;
 
-void PasseioEtiquetas::setLinhasAntesDoPasseio(int linhas)
+void PasseioEtiquetas::setLinhasAntesDoPasseio(std::optional<int> linhas)
 {
-    g_linhasAntesDoPasseio = qMax(0, linhas);
+    g_linhasAntesDoPasseio = linhas ? std::optional<int>(qMax(0, *linhas)) : std::nullopt;
 }
 
 void PasseioEtiquetas::leDetalhe(std::vector<QVariant> chave)
@@ -129,7 +129,8 @@ void PasseioEtiquetas::avanca(db::Query &principal)
     m_linhas.clear();
     m_atual = 0;
     m_linhaAberta = true;
-    if (!m_consulta.active() && m_detalhe && linha <= g_linhasAntesDoPasseio) {
+    const int antes = g_linhasAntesDoPasseio.value_or(m_primeiraPaginaLogo ? 50 : 0);
+    if (!m_consulta.active() && m_detalhe && linha <= antes) {
         leDetalhe(std::move(chave));
         m_temAnterior = false;
         return;

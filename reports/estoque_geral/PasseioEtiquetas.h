@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace est03::estoque {
@@ -28,9 +29,14 @@ public:
     // the first rows of a run: the first page then waits for no reading of every label.
     // The walk opens after them and passes over their labels.
     void setDetalhe(db::Query *detalhe) { m_detalhe = detalhe; }
-    // How many rows take their own statement before the walk opens (default 50; 0: the
-    // walk from the first row).
-    static void setLinhasAntesDoPasseio(int linhas);
+    // Whether the output shows its first page while the rest is made (the preview): its
+    // first rows then take their own statement. An output made whole before it is seen (a
+    // file, the printer, a workbook) walks from the first row, which reads the labels in
+    // less time than a statement per row. Default: true.
+    void setPrimeiraPaginaLogo(bool logo) { m_primeiraPaginaLogo = logo; }
+    // Tests: how many rows take their own statement before the walk opens, in every output
+    // (std::nullopt: 50 where the first page shows at once, 0 elsewhere).
+    static void setLinhasAntesDoPasseio(std::optional<int> linhas);
 
     // The current main row's tags: the walk opens if it is closed (or again when the main
     // query is read again from its start) and takes the labels of the row's key. Throws std::logic_error when the walk has fallen behind the rows (the
@@ -71,6 +77,7 @@ private:
     bool m_temAnterior = false;
     int m_linhaPrincipal = 0;   // the main query's row the tags are of
     bool m_linhaAberta = false;
+    bool m_primeiraPaginaLogo = true;
     size_t m_atual = 0;
 };
 

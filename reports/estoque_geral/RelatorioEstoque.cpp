@@ -254,6 +254,8 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
                                               {u"ordem_etiqueta"_s, u"ordem_etiqueta_passeio"_s}}));
             p.setChaves(chaves);
         };
+        c->passeioEtiquetas.setPrimeiraPaginaLogo(m_primeiraPaginaLogo);
+        c->passeioEnderecadas.setPrimeiraPaginaLogo(m_primeiraPaginaLogo);
         passeio(c->passeioEtiquetas, u"enderecamento_analitico"_s);
         c->passeioEtiquetas.setDetalhe(&c->analitica);
         if (q.temEnderecadas()) {
@@ -301,6 +303,15 @@ db::Query &RelatorioEstoque::detalheDaLinha(const Quebra &q, bool enderecadas)
     db::Query &d = enderecadas ? c.enderecadas : c.analitica;
     abreDetalhe(d, !enderecadas, c.principal);
     return d;
+}
+
+void RelatorioEstoque::setPrimeiraPaginaLogo(bool logo)
+{
+    m_primeiraPaginaLogo = logo;
+    for (const auto &c : std::as_const(m_conjuntos)) {
+        c->passeioEtiquetas.setPrimeiraPaginaLogo(logo);
+        c->passeioEnderecadas.setPrimeiraPaginaLogo(logo);
+    }
 }
 
 void RelatorioEstoque::fechaConsultas()

@@ -72,6 +72,11 @@ public:
     // lists (PlanilhaEstoque.h).
     void gravaPlanilha(const QString &caminho, const Quebra &q, db::Query &principal);
 
+    // Whether the coming output shows its first page while the rest is made (the preview);
+    // the tag lists then read the first rows by statements of their own
+    // (PasseioEtiquetas::setPrimeiraPaginaLogo).
+    void setPrimeiraPaginaLogo(bool logo);
+
     // Closes every query of the report. An open cursor would keep the connection on the
     // state it started from (and, without WAL, hold writers off).
     void fechaConsultas();
@@ -91,6 +96,7 @@ private:
     FiltroEstoque m_filtro;
     QImage m_logo;
     QHash<QString, std::shared_ptr<Conjunto>> m_conjuntos;   // by SQL file
+    bool m_primeiraPaginaLogo = true;
 };
 
 } // namespace est03::estoque

@@ -765,6 +765,33 @@ private slots:
         layout.clock = nullptr;
     }
 
+    // The preview reads its first rows' tags by statements of their own, so that page 1
+    // waits for no reading of every label; a file is made whole, and walks from row 1.
+    void primeirasLinhasPorSaida()
+    {
+        digita(controles(w).Edt_Almoxarifado, u"0"_s, &TF_REstoqueGeral::Edt_AlmoxarifadoExit);
+        controles(w).rgTipoRelatorio->setItemIndex(0);
+        est03::estoque::RelatorioEstoque &rel = w->relatorio();
+        std::vector<bool> passeio;   // whether the walk was open, row by row
+        rel.aoLerLinha = [&] {
+            passeio.push_back(rel.consultas(est03::estoque::quebra(kQuebraContrato)).etiquetas->consulta().active());
+        };
+        {
+            ModalDriver previa(TF_Preview::staticMetaObject, {});
+            w->ExecutaVisualiza(w->B_Visualiza);
+            QVERIFY(previa.met());
+        }
+        QVERIFY(!passeio.empty());
+        QVERIFY(!passeio.front());
+        passeio.clear();
+        const QString pdf = executa(u"passeio"_s);
+        rel.aoLerLinha = nullptr;
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(passeio.size() > 1);
+        QVERIFY(std::all_of(passeio.cbegin(), passeio.cend(), [](bool aberto) { return aberto; }));
+        QVERIFY(fx->messages.isEmpty());
+    }
+
     // Cancel in the progress box ends a written run at once: no error, no file, the
     // queries closed, and the window runs again.
     void cancelaNaJanela()

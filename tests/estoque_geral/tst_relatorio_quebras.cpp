@@ -389,9 +389,6 @@ private slots:
         est03::datetime::setClockShiftSeconds(est03::datetime::localNow().secsTo(est03::datetime::wallClock(kHoje, QTime(12, 0))));
         fx = std::make_unique<EstoqueFixture>(1500);
         QVERIFY(saida.isValid());
-        // The lists read by the walk from the first row; listasDeChavesVizinhas also
-        // switches to it after rows of their own.
-        est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(0);
         for (const auto &l : consulta(fx->handle(), u"SELECT CODIGO_ALMOXARIFADO, CODIGO_EMPRESA FROM KELDA_MAT__ALMOXARIFADO"_s))
             empresaDoAlmoxarifado[l[0].toLongLong()] = l[1].toLongLong();
         for (const auto &l : consulta(fx->handle(), u"SELECT ID_CAMARA, CODIGO_CAMARA FROM KELDA_MAT__CAMARA"_s))
@@ -570,7 +567,7 @@ private slots:
         est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(antes);
         struct Volta
         {
-            ~Volta() { est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(0); }
+            ~Volta() { est03::estoque::PasseioEtiquetas::setLinhasAntesDoPasseio(std::nullopt); }
         } volta;
         const est03::estoque::Quebra &q = est03::estoque::quebra(quebra);
         // The most common product and line: its labels alternate among three production
