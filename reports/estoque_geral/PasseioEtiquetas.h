@@ -14,9 +14,9 @@ namespace est03::estoque {
 // The tag lists of a run read in one pass: one statement over the labels of every row,
 // ordered as the main rows and then by the row's full key, walked beside the main query.
 // Each main row takes the labels whose key columns equal its own, in the order they come;
-// the statement opens after the run's first rows (which take their own statement, see
-// setDetalhe) and moves on as rows are drawn, so only the current row's tags are held. Its
-// columns ETQ_<NAME> are read as NAME.
+// the statement opens with the first row, or in a preview after the first rows (which take
+// their own statement, see setDetalhe), and moves on as rows are drawn, so only the current
+// row's tags are held. Its columns ETQ_<NAME> are read as NAME.
 class PasseioEtiquetas : public report::Pipeline
 {
 public:
@@ -26,8 +26,8 @@ public:
     // The columns, named alike in both statements, that make a row's key.
     void setChaves(const QStringList &chaves) { m_chaves = chaves; }
     // The row's own statement (keyed by the main query's current row when it opens), for
-    // the first rows of a run: the first page then waits for no reading of every label.
-    // The walk opens after them and passes over their labels.
+    // the first rows of a preview: its first page then waits for no reading of every
+    // label. The walk opens after them and passes over their labels.
     void setDetalhe(db::Query *detalhe) { m_detalhe = detalhe; }
     // Whether the output shows its first page while the rest is made (the preview): its
     // first rows then take their own statement. An output made whole before it is seen (a
