@@ -562,10 +562,13 @@ private:
         m_types.clear();
         for (int i = 0; i < PQnfields(r); ++i) {
             // The server folds a name written bare to lower case and keeps a quoted one as
-            // written: a name with a capital letter was quoted and keeps its case, as on the
-            // file ("Razão Social" heads a grid); any other is upper case, as Oracle's.
+            // written: a name with a capital letter, or one the statement quotes, was quoted
+            // and keeps its case, as on the file ("Razão Social" heads a grid); any other is
+            // upper case, as Oracle's.
             const QString name = QString::fromUtf8(PQfname(r, i));
-            m_names << (name.toLower() != name ? name : name.toUpper());
+            const bool quoted = name.toLower() != name
+                                || m_sql.contains(u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"');
+            m_names << (quoted ? name : name.toUpper());
             m_types.push_back(PQftype(r, i));
         }
         m_described = true;

@@ -145,7 +145,7 @@ void TestEngines::openNextFieldsParams()
     Query q;
     // a quoted name keeps its case, as grids and exports show it
     q.setSqlText(u"SELECT P.SEQUENCIAL_PRODUTO, p.descricao, P.PESO_MEDIO, :D DIA, :N NUM, :T TXT, :Z NADA, "
-                 "P.SEQUENCIAL_LINHA \"Linha do Código\" "
+                 "P.SEQUENCIAL_LINHA \"Linha do Código\", P.SEQUENCIAL_LINHA \"linha\" "
                  "FROM KELDA_VEN.PRODUTO P WHERE P.SEQUENCIAL_LINHA = :L ORDER BY P.SEQUENCIAL_PRODUTO"_s);
     q.paramByName(u"D"_s).setDate(QDate(2026, 3, 1));
     q.paramByName(u"N"_s).setFloat(2.5);
@@ -154,7 +154,7 @@ void TestEngines::openNextFieldsParams()
     q.paramByName(u"L"_s).setFloat(1);
     q.open();
     QCOMPARE(q.fieldNames(), QStringList({u"SEQUENCIAL_PRODUTO"_s, u"DESCRICAO"_s, u"PESO_MEDIO"_s, u"DIA"_s, u"NUM"_s,
-                                          u"TXT"_s, u"NADA"_s, u"Linha do Código"_s}));
+                                          u"TXT"_s, u"NADA"_s, u"Linha do Código"_s, u"linha"_s}));
     QCOMPARE(q.fieldByName(u"sequencial_produto"_s).type(), FieldType::Integer);
     QCOMPARE(q.fieldByName(u"DESCRICAO"_s).type(), FieldType::Text);
     QCOMPARE(q.fieldByName(u"PESO_MEDIO"_s).type(), FieldType::Number);
@@ -171,12 +171,12 @@ void TestEngines::openNextFieldsParams()
     q.first();   // runs again with the same values
     QCOMPARE(q.fieldByName(u"DESCRICAO"_s).asString(), u"Picanha"_s);
     q.close();
-    QCOMPARE(rowsOf(q), u"1|Picanha|1.25|01/03/2026|2.5|abc|-|1;2|Alcatra|-|01/03/2026|2.5|abc|-|1"_s);
+    QCOMPARE(rowsOf(q), u"1|Picanha|1.25|01/03/2026|2.5|abc|-|1|1;2|Alcatra|-|01/03/2026|2.5|abc|-|1|1"_s);
 
     // new values, same text: the kept statement runs again
     q.paramByName(u"L"_s).setInteger(2);
     q.paramByName(u"T"_s).setText(QString());   // Oracle's empty text is NULL
-    QCOMPARE(rowsOf(q), u"3|lombo|20|01/03/2026|2.5|-|-|2"_s);
+    QCOMPARE(rowsOf(q), u"3|lombo|20|01/03/2026|2.5|-|-|2|2"_s);
 
     Query write;
     write.setSqlText(u"UPDATE KELDA_VEN.PRODUTO SET PESO_MEDIO = :P WHERE SEQUENCIAL_LINHA = :L"_s);
