@@ -375,6 +375,7 @@ public:
     {
         const QString head = m_sql.trimmed().left(8).toUpper();
         m_select = head.startsWith(u"SELECT") || head.startsWith(u"WITH");
+        m_quotesNames = m_sql.contains(u'"');
     }
     ~PgStatement() override { closeCursor(); }
 
@@ -567,7 +568,7 @@ private:
             // upper case, as Oracle's.
             const QString name = QString::fromUtf8(PQfname(r, i));
             const bool quoted = name.toLower() != name
-                                || m_sql.contains(u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"');
+                                || (m_quotesNames && m_sql.contains(u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'));
             m_names << (quoted ? name : name.toUpper());
             m_types.push_back(PQftype(r, i));
         }
@@ -619,6 +620,7 @@ private:
     QByteArray m_utf8;
     QString m_forError;
     bool m_select = false;
+    bool m_quotesNames = false;   // the text quotes a name: column names are looked up in it
 
     std::vector<Oid> m_paramTypes;
     std::vector<QByteArray> m_values;
