@@ -106,7 +106,7 @@ bool PasseioEtiquetas::mesmaChave(const std::vector<QVariant> &chave)
     return true;
 }
 
-void PasseioEtiquetas::avanca(db::Query &principal)
+void PasseioEtiquetas::avanca(db::Query &principal, bool primeiraPaginaLogo)
 {
     const int linha = principal.recNo();
     std::vector<QVariant> chave;
@@ -129,7 +129,7 @@ void PasseioEtiquetas::avanca(db::Query &principal)
     m_linhas.clear();
     m_atual = 0;
     m_linhaAberta = true;
-    const int antes = g_linhasAntesDoPasseio.value_or(m_primeiraPaginaLogo ? 50 : 0);
+    const int antes = g_linhasAntesDoPasseio.value_or(primeiraPaginaLogo ? 50 : 0);
     if (!m_consulta.active() && m_detalhe && linha <= antes) {
         leDetalhe(std::move(chave));
         m_temAnterior = false;

@@ -29,19 +29,18 @@ public:
     // the first rows of a preview: its first page then waits for no reading of every
     // label. The walk opens after them and passes over their labels.
     void setDetalhe(db::Query *detalhe) { m_detalhe = detalhe; }
-    // Whether the output shows its first page while the rest is made (the preview): its
-    // first rows then take their own statement. An output made whole before it is seen (a
-    // file, the printer, a workbook) walks from the first row, which reads the labels in
-    // less time than a statement per row. Default: true.
-    void setPrimeiraPaginaLogo(bool logo) { m_primeiraPaginaLogo = logo; }
     // Tests: how many rows take their own statement before the walk opens, in every output
     // (std::nullopt: 50 where the first page shows at once, 0 elsewhere).
     static void setLinhasAntesDoPasseio(std::optional<int> linhas);
 
     // The current main row's tags: the walk opens if it is closed (or again when the main
     // query is read again from its start) and takes the labels of the row's key. Throws std::logic_error when the walk has fallen behind the rows (the
-    // two orders disagree): a list would otherwise come out short.
-    void avanca(db::Query &principal);
+    // two orders disagree): a list would otherwise come out short. `primeiraPaginaLogo`: the
+    // output shows its first page while the rest is made (the preview), so its first rows
+    // take their own statement; an output made whole before it is seen (a file, the
+    // printer, a workbook) walks from the first row, which reads the labels in less time
+    // than a statement per row.
+    void avanca(db::Query &principal, bool primeiraPaginaLogo = true);
     // Closes the walk and forgets the row.
     void fecha();
 
@@ -77,7 +76,6 @@ private:
     bool m_temAnterior = false;
     int m_linhaPrincipal = 0;   // the main query's row the tags are of
     bool m_linhaAberta = false;
-    bool m_primeiraPaginaLogo = true;
     size_t m_atual = 0;
 };
 

@@ -254,8 +254,6 @@ RelatorioEstoque::Conjunto &RelatorioEstoque::conjunto(const Quebra &q)
                                               {u"ordem_etiqueta"_s, u"ordem_etiqueta_passeio"_s}}));
             p.setChaves(chaves);
         };
-        c->passeioEtiquetas.setPrimeiraPaginaLogo(m_primeiraPaginaLogo);
-        c->passeioEnderecadas.setPrimeiraPaginaLogo(m_primeiraPaginaLogo);
         passeio(c->passeioEtiquetas, u"enderecamento_analitico"_s);
         c->passeioEtiquetas.setDetalhe(&c->analitica);
         if (q.temEnderecadas()) {
@@ -305,15 +303,6 @@ db::Query &RelatorioEstoque::detalheDaLinha(const Quebra &q, bool enderecadas)
     return d;
 }
 
-void RelatorioEstoque::setPrimeiraPaginaLogo(bool logo)
-{
-    m_primeiraPaginaLogo = logo;
-    for (const auto &c : std::as_const(m_conjuntos)) {
-        c->passeioEtiquetas.setPrimeiraPaginaLogo(logo);
-        c->passeioEnderecadas.setPrimeiraPaginaLogo(logo);
-    }
-}
-
 void RelatorioEstoque::fechaConsultas()
 {
     for (const auto &c : std::as_const(m_conjuntos)) {
@@ -343,8 +332,8 @@ report::Report &RelatorioEstoque::layout(const Quebra &q, bool analitico)
     if (q.etiquetas) {
         r->detail().beforePrint = [this, raw, cj](report::Band &) {
             preparaDetalhe(
-                *raw, m_filtro, [cj] { cj->passeioEtiquetas.avanca(cj->principal); },
-                [cj] { cj->passeioEnderecadas.avanca(cj->principal); });
+                *raw, m_filtro, [this, cj] { cj->passeioEtiquetas.avanca(cj->principal, m_primeiraPaginaLogo); },
+                [this, cj] { cj->passeioEnderecadas.avanca(cj->principal, m_primeiraPaginaLogo); });
             if (aoLerLinha)
                 aoLerLinha();
         };

@@ -74,8 +74,8 @@ public:
 
     // Whether the coming output shows its first page while the rest is made (the preview);
     // the tag lists then read the first rows by statements of their own
-    // (PasseioEtiquetas::setPrimeiraPaginaLogo).
-    void setPrimeiraPaginaLogo(bool logo);
+    // (PasseioEtiquetas::avanca).
+    void setPrimeiraPaginaLogo(bool logo) { m_primeiraPaginaLogo = logo; }
 
     // Closes every query of the report. An open cursor would keep the connection on the
     // state it started from (and, without WAL, hold writers off).
