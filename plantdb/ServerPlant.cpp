@@ -825,6 +825,10 @@ DemoSummary createServerDemo(pg_conn *conn, const DemoOptions &options, const st
     run(conn, QStringLiteral("BEGIN"));
     try {
         run(conn, QStringLiteral("SET LOCAL client_min_messages = warning"));
+        // The COMMIT waits for its log to be written: until then the server may not mark the
+        // new rows committed on their pages, and the VACUUM below would leave every page
+        // outside the visibility map (no index-only scan would then skip the table).
+        run(conn, QStringLiteral("SET LOCAL synchronous_commit = on"));
         say(QStringLiteral("creating the schema and routines"));
         for (const QString &ddl : schemaDdl(db.get()) + routineDdl())
             run(conn, ddl);
@@ -861,8 +865,10 @@ DemoSummary createServerDemo(pg_conn *conn, const DemoOptions &options, const st
         throw;
     }
     say(QStringLiteral("statistics for the planner"));
-    // VACUUM as well: the stock index's pages are then read without the table's.
-    run(conn, QStringLiteral("VACUUM ANALYZE"));
+    // VACUUM as well: the stock index's pages are then read without the table's. It runs
+    // apart from ANALYZE, which in one statement with it left the visibility map unset.
+    run(conn, QStringLiteral("VACUUM"));
+    run(conn, QStringLiteral("ANALYZE"));
     return summary;
 }
 

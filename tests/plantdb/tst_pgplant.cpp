@@ -428,6 +428,12 @@ void TestPgPlant::createDemoAndCheck()
         PQclear(r);
         return v;
     };
+    // Every page of the new plant is in the visibility map: the index-only scans of the
+    // stock statements skip the table.
+    QCOMPARE(one("SELECT COALESCE(string_agg(n.nspname || '.' || c.relname, ', '), '') FROM pg_class c "
+                 "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname LIKE 'kelda%' AND c.relkind = 'r' "
+                 "AND c.relallvisible < c.relpages"),
+             u""_s);
     const qint64 last = one("SELECT MAX(id_movimento) FROM kelda_pcp.lote_entrada_movimento").toLongLong();
     QVERIFY(last > 0);
     QCOMPARE(one("INSERT INTO kelda_pcp.lote_entrada_movimento (id_lote_entrada, data_movimento, tipo_movimento, "
