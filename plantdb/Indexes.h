@@ -24,7 +24,7 @@ struct PlantIndex
                            // embedded engine appends them to the keys, a server INCLUDEs them
     // Carried columns that a server's index leaves out, to stay within its 32 columns: the
     // report's statements read them least.
-    QStringList serverLeaves;
+    QStringList serverLeaves{};
     bool session = false;  // on a table private to each connection (the IN-list, the as-of-date
                            // stock), made when the plant database is installed on it
 };

@@ -93,7 +93,7 @@ void TestOracleAnswers::answers_data()
     QTest::addColumn<QString>("expected");   // the printed value, or the ORA- error it raises
 
     auto row = [](const char *name, const QString &expr, const QString &expected) {
-        for (const QString engine : {u"embedded"_s, u"server"_s})
+        for (const QString &engine : {u"embedded"_s, u"server"_s})
             QTest::addRow("%s: %s", qPrintable(engine), name) << engine << expr << expected;
     };
 

@@ -123,7 +123,7 @@ private slots:
         QTest::addColumn<QStringList>("opcoes");
         // every break, both forms, the whole stock
         for (int quebra = 0; quebra <= 16; ++quebra)
-            for (const QString forma : {u"synthetic"_s, u"analytic"_s}) {
+            for (const QString &forma : {u"synthetic"_s, u"analytic"_s}) {
                 QStringList o{u"--break"_s, QString::number(quebra), u"--form"_s, forma, u"--warehouse"_s, u"0"_s};
                 if (quebra == 11)
                     o << u"--kinds"_s << u"tendal"_s;   // its only kind
